@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Local date and time as days since 1899-12-30 00:00, the time of day as the fraction.
+// Zero stands for "no known time".
+using TDateTime = double;
+
+struct DateTimeParts {
+    int year = 1899;
+    int month = 12;
+    int day = 30;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+};
+
+TDateTime EncodeDateTime(const DateTimeParts& parts);
+
+// Splits a date-time into its parts, rounded to the millisecond.
+DateTimeParts DecodeDateTime(TDateTime value);
+
+// Adds N whole minutes (N may be negative): (T * 1440 + N) / 1440.
+TDateTime AddMinutes(TDateTime value, int minutes);
+
+// "yyyy-mm-dd hh:nn:ss", as the log and the request dates use.
+std::string FormatDateTime(TDateTime value);
+
+// "YYYYMMDDHHNN": seconds dropped, as the encoder takes a time.
+std::string FormatLockTime(TDateTime value);
+
+// "yyyymmdd", as the log file is named.
+std::string FormatDateStamp(TDateTime value);
+
+// Parses "yyyy-MM-dd hh:mm" with optional ":ss"; surrounding blanks are ignored.
+// Throws std::invalid_argument ("'<text>' is not a valid date and time") for anything else,
+// a month 13, a day 32 or an hour 24 included.
+TDateTime ParseDateTime(std::string_view text);
+
+// Source of the current local time; tests put a fixed clock in its place.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual TDateTime Now() const = 0;
+};
+
+// The machine's local clock.
+const Clock& SystemClock();
+
+// A clock that always answers the time it was given.
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(TDateTime now) : now_(now) {}
+    TDateTime Now() const override { return now_; }
+
+private:
+    TDateTime now_;
+};

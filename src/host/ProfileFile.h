@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A Windows-style profile file ("[Section]" lines and "Key=Value" lines) in GBK.
+// Section and key names match in any letter case; the first matching section and key win;
+// lines starting with ';' are comments. Reading never creates or changes the file. Every write
+// replaces the file whole through a temporary file in the same folder, so a crash leaves the old
+// file or the new one, never half of one; a new file gets mode 0600.
+class ProfileFile {
+public:
+    static constexpr size_t kMaxValueLength = 2047;
+
+    explicit ProfileFile(std::string path);
+
+    const std::string& Path() const { return path_; }
+
+    // The value (UTF-8) with surrounding blanks and one enclosing pair of quotes removed, at most
+    // 2047 characters; nothing when the file, the section or the key is missing.
+    std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
+
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view fallback) const;
+    // Decimal with optional sign, or hexadecimal with "0x", "0X" or "$"; anything else, or a
+    // value outside the 32-bit signed range, gives the fallback.
+    int32_t ReadInteger(std::string_view section, std::string_view key, int32_t fallback) const;
+    // Read as an integer: non-zero is true; a value that is no integer gives the fallback.
+    bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
+
+    // Creates the file or the section when missing, replaces the key's value or appends the key
+    // at the end of its section; every other line stays as it was. Throws std::runtime_error
+    // "Unable to write to <path>" when the file cannot be written.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+private:
+    std::string path_;
+};
+
+// The integer rule of ReadInteger, on a value already read.
+std::optional<int32_t> ParseProfileInteger(std::string_view text);

@@ -1,0 +1,87 @@
+#include "host/DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(DateTimeTest, DayCountStartsAt18991230) {
+    EXPECT_EQ(EncodeDateTime({1899, 12, 30, 0, 0, 0}), 0.0);
+    EXPECT_EQ(EncodeDateTime({1900, 1, 1, 0, 0, 0}), 2.0);
+    EXPECT_DOUBLE_EQ(EncodeDateTime({2008, 12, 1, 12, 0, 0}), 39783.5);
+}
+
+TEST(DateTimeTest, DecodeRoundsToTheMillisecond) {
+    const DateTimeParts p = DecodeDateTime(EncodeDateTime({2024, 2, 29, 23, 59, 59, 999}));
+    EXPECT_EQ(p.year, 2024);
+    EXPECT_EQ(p.month, 2);
+    EXPECT_EQ(p.day, 29);
+    EXPECT_EQ(p.hour, 23);
+    EXPECT_EQ(p.minute, 59);
+    EXPECT_EQ(p.second, 59);
+    EXPECT_EQ(p.millisecond, 999);
+}
+
+TEST(DateTimeTest, AddMinutesMovesWholeMinutesBothWays) {
+    const TDateTime checkIn = EncodeDateTime({2008, 12, 1, 14, 0, 0});
+    EXPECT_EQ(FormatDateTime(AddMinutes(checkIn, -30)), "2008-12-01 13:30:00");
+    EXPECT_EQ(FormatDateTime(AddMinutes(checkIn, 60 * 10 + 1)), "2008-12-02 00:01:00");
+    EXPECT_EQ(FormatDateTime(AddMinutes(EncodeDateTime({2008, 12, 1, 0, 10, 0}), -20)),
+              "2008-11-30 23:50:00");
+}
+
+TEST(DateTimeTest, Formats) {
+    const TDateTime t = EncodeDateTime({2008, 12, 1, 14, 5, 9});
+    EXPECT_EQ(FormatDateTime(t), "2008-12-01 14:05:09");
+    EXPECT_EQ(FormatLockTime(t), "200812011405");
+    EXPECT_EQ(FormatDateStamp(t), "20081201");
+}
+
+struct ParseCase {
+    const char* text;
+    const char* expected;  // nullptr: an error
+};
+
+TEST(DateTimeTest, ParseAcceptsTheFixedFormatOnly) {
+    const ParseCase cases[] = {
+        {"2008-12-01 14:00:00", "2008-12-01 14:00:00"},
+        {"2008-12-01 14:00", "2008-12-01 14:00:00"},
+        {" 2008-1-5 7:3:9 ", "2008-01-05 07:03:09"},
+        {"2024-02-29 00:00", "2024-02-29 00:00:00"},
+        {"2008-13-01 14:00", nullptr},
+        {"2008-12-32 14:00", nullptr},
+        {"2023-02-29 14:00", nullptr},
+        {"2008-12-01 24:00", nullptr},
+        {"2008-12-01 14:60", nullptr},
+        {"2008-12-01 14", nullptr},
+        {"2008-12-01 ", nullptr},
+        {"2008-12-01", nullptr},
+        {" 14:00:00", nullptr},
+        {"2008/12/01 14:00", nullptr},
+        {"01-12-2008 14:00", nullptr},
+        {"2008-12-01 14:00:00 PM", nullptr},
+        {"2008-12-01 14:00:", nullptr},
+        {"", nullptr},
+    };
+    for (const ParseCase& c : cases) {
+        if (c.expected) {
+            EXPECT_EQ(FormatDateTime(ParseDateTime(c.text)), c.expected) << c.text;
+        } else {
+            try {
+                ParseDateTime(c.text);
+                ADD_FAILURE() << "accepted: " << c.text;
+            } catch (const std::invalid_argument& error) {
+                EXPECT_EQ(std::string(error.what()), "'" + std::string(c.text) + "' is not a valid date and time");
+            }
+        }
+    }
+}
+
+TEST(DateTimeTest, SystemClockIsNearTheLocalTime) {
+    const TDateTime now = SystemClock().Now();
+    EXPECT_GT(now, EncodeDateTime({2020, 1, 1, 0, 0, 0}));
+    EXPECT_LT(now, EncodeDateTime({2200, 1, 1, 0, 0, 0}));
+}
+
+}  // namespace
