@@ -1,0 +1,236 @@
+#include "host/RequestServer.h"
+
+#include "host/RequestFraming.h"
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/post.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
+#include <asio/awaitable.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+using asio::ip::tcp;
+
+namespace {
+
+constexpr int kBacklog = 15;
+constexpr auto kDescriptorBackoff = std::chrono::milliseconds(100);
+constexpr auto kStopPollInterval = std::chrono::milliseconds(250);
+constexpr int kStopPolls = 20;  // 20 x 250 ms = 5000 ms
+
+}  // namespace
+
+// One accepted connection. The socket is only touched on the connection's strand; the handler
+// queues its reply here and the strand writes it once the handler has returned.
+struct TRequestServer::Session final : TConnection {
+    explicit Session(tcp::socket s) : socket(std::move(s)) {}
+    void Write(std::string_view bytes) override { reply.append(bytes); }
+
+    tcp::socket socket;
+    std::string reply;
+};
+
+TRequestServer::TRequestServer(HandlerFactory handlerFactory, std::mutex& serviceLock,
+                               size_t ioThreads, size_t handlerThreads)
+    : handlerFactory_(std::move(handlerFactory)),
+      serviceLock_(serviceLock),
+      work_(asio::make_work_guard(io_)),
+      handlerPool_(handlerThreads),
+      acceptor_(asio::make_strand(io_)) {
+    for (size_t i = 0; i < ioThreads; ++i) {
+        ioThreads_.emplace_back([this] { io_.run(); });
+    }
+}
+
+TRequestServer::~TRequestServer() {
+    try {
+        Deactivate();
+    } catch (const std::exception&) {
+        // Still-running handlers are waited for below.
+    }
+    handlerPool_.join();
+    work_.reset();
+    io_.stop();
+    for (auto& thread : ioThreads_) {
+        thread.join();
+    }
+}
+
+void TRequestServer::Activate(uint16_t port) {
+    if (active_) {
+        return;
+    }
+    std::promise<void> bound;
+    auto result = bound.get_future();
+    asio::post(acceptor_.get_executor(), [this, port, &bound] {
+        try {
+            const tcp::endpoint endpoint(asio::ip::address_v4::any(), port);
+            acceptor_.open(endpoint.protocol());
+            // Lets a restart bind at once while old connections sit in TIME_WAIT; Linux still
+            // refuses a port another socket listens on.
+            acceptor_.set_option(tcp::acceptor::reuse_address(true));
+            asio::error_code error;
+            acceptor_.bind(endpoint, error);
+            if (error == asio::error::address_in_use) {
+                throw std::runtime_error("Could not bind socket. Address and port are already in use.");
+            }
+            if (error) {
+                throw std::runtime_error(error.message());
+            }
+            acceptor_.listen(kBacklog);
+            port_ = acceptor_.local_endpoint().port();
+            bound.set_value();
+        } catch (...) {
+            asio::error_code ignored;
+            acceptor_.close(ignored);
+            bound.set_exception(std::current_exception());
+        }
+    });
+    result.get();
+    active_ = true;
+    Listen();
+}
+
+void TRequestServer::Listen() {
+    auto done = std::make_shared<std::promise<void>>();
+    listenerDone_ = done->get_future();
+    asio::co_spawn(acceptor_.get_executor(), AcceptConnections(std::move(done)), asio::detached);
+}
+
+asio::awaitable<void> TRequestServer::AcceptConnections(std::shared_ptr<std::promise<void>> done) {
+    asio::steady_timer backoff(acceptor_.get_executor());
+    while (acceptor_.is_open()) {
+        asio::error_code error;
+        tcp::socket socket = co_await acceptor_.async_accept(
+            asio::make_strand(io_), asio::redirect_error(asio::use_awaitable, error));
+        if (error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
+            error.value() == ENFILE) {
+            // Out of descriptors: the connection waits in the backlog until some free up.
+            backoff.expires_after(kDescriptorBackoff);
+            co_await backoff.async_wait(asio::redirect_error(asio::use_awaitable, error));
+            continue;
+        }
+        if (error) {
+            continue;  // aborted by Deactivate (the loop ends) or a peer gone before accept
+        }
+        auto session = std::make_shared<Session>(std::move(socket));
+        {
+            std::lock_guard lock(liveMutex_);
+            live_.insert(session);
+        }
+        Serve(std::move(session));
+    }
+    done->set_value();
+}
+
+void TRequestServer::Serve(std::shared_ptr<Session> session) {
+    const auto executor = session->socket.get_executor();
+    asio::co_spawn(executor, ServeConnection(std::move(session)), asio::detached);
+}
+
+// The life of one connection: read one request, let a handler answer it, close.
+asio::awaitable<void> TRequestServer::ServeConnection(std::shared_ptr<Session> session) {
+    // However this ends, the connection stops counting as live.
+    const struct Forgetter {
+        TRequestServer* server;
+        std::shared_ptr<Session> session;
+        ~Forgetter() { server->Forget(session); }
+    } forgetter{this, session};
+
+    tcp::socket& socket = session->socket;
+    TRequestReader reader;
+    asio::error_code error;
+    while (reader.Current() == TRequestReader::Status::NeedMore) {
+        // Wait first, so an idle connection holds no receive buffer.
+        co_await socket.async_wait(tcp::socket::wait_read,
+                                   asio::redirect_error(asio::use_awaitable, error));
+        if (error) {
+            break;
+        }
+        std::string chunk(std::clamp<size_t>(socket.available(error), 1, kMaxReceiveBytes), '\0');
+        const size_t received = co_await socket.async_read_some(
+            asio::buffer(chunk), asio::redirect_error(asio::use_awaitable, error));
+        if (error) {
+            break;  // closed or reset before the 0x00: nothing is handled
+        }
+        reader.Append(std::string_view(chunk).substr(0, received));
+    }
+
+    if (reader.Current() == TRequestReader::Status::Complete) {
+        co_await asio::co_spawn(handlerPool_, HandleOnPool(session, DecodeRequestText(reader.Request())),
+                                asio::use_awaitable);
+        if (!session->reply.empty()) {
+            co_await asio::async_write(socket, asio::buffer(session->reply),
+                                       asio::redirect_error(asio::use_awaitable, error));
+        }
+    }
+
+    // Take what has already arrived, so that closing does not answer unread bytes with a reset
+    // that could overtake the reply.
+    socket.shutdown(tcp::socket::shutdown_send, error);
+    for (size_t left = socket.available(error); !error && left > 0; left = socket.available(error)) {
+        std::string discard(std::min<size_t>(left, kMaxReceiveBytes), '\0');
+        socket.read_some(asio::buffer(discard), error);
+    }
+    socket.close(error);
+}
+
+asio::awaitable<void> TRequestServer::HandleOnPool(std::shared_ptr<Session> session, std::string request) {
+    RunHandler(*session, request);
+    co_return;
+}
+
+void TRequestServer::RunHandler(Session& session, const std::string& request) {
+    try {
+        std::lock_guard lock(serviceLock_);
+        const std::unique_ptr<TMessageHandler> handler = handlerFactory_();
+        handler->HandleMessage(session, request);
+    } catch (...) {
+        // The handler's error ends this connection only; a reply sent before it still goes out.
+    }
+}
+
+void TRequestServer::Forget(const std::shared_ptr<Session>& session) {
+    std::lock_guard lock(liveMutex_);
+    live_.erase(session);
+}
+
+size_t TRequestServer::LiveConnections() const {
+    std::lock_guard lock(liveMutex_);
+    return live_.size();
+}
+
+void TRequestServer::Deactivate() {
+    if (!active_) {
+        return;
+    }
+    active_ = false;
+    asio::post(acceptor_.get_executor(), [this] {
+        asio::error_code ignored;
+        acceptor_.close(ignored);
+    });
+    listenerDone_.wait();
+
+    {
+        std::lock_guard lock(liveMutex_);
+        for (const auto& session : live_) {
+            asio::post(session->socket.get_executor(), [session] {
+                asio::error_code ignored;
+                session->socket.close(ignored);
+            });
+        }
+    }
+    for (int poll = 0; LiveConnections() > 0; ++poll) {
+        if (poll == kStopPolls) {
+            throw std::runtime_error("Terminate Thread Timeout");
+        }
+        std::this_thread::sleep_for(kStopPollInterval);
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "host/DateTime.h"
+#include "host/LogFile.h"
+#include "host/MessageHandler.h"
+#include "host/Option.h"
+#include "host/RequestServer.h"
+#include "host/ServiceMode.h"
+#include "host/SysOption.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+// The host's process-wide objects in their start-up order (settings, log, system settings) and
+// the request server that runs while the service is up. Members are declared in that order, so
+// they also go away in the reverse order.
+class TServiceHost {
+public:
+    using InfoSink = std::function<void(const std::string& line)>;
+
+    // Loads TOption from Option.ini, creates the log named after today, loads TSysOption; logs one
+    // line when no administrator password is in force.
+    TServiceHost(const std::string& programDirectory, TServiceMode mode,
+                 const Clock& clock = SystemClock());
+    ~TServiceHost();
+
+    // Appends the mode's start line to the info sink, then listens on the mode's port. Throws
+    // std::runtime_error when the port cannot be bound (the start line has been shown already).
+    void StartServer(HandlerFactory handlerFactory, const InfoSink& info);
+    // Stops the server (if it ever started), then appends the stop line. Throws "Terminate Thread
+    // Timeout" without the stop line when connections are still busy after five seconds.
+    void StopServer(const InfoSink& info);
+
+    bool ServerActive() const { return server_ && server_->Active(); }
+    // The port listened on (useful when the setting is 0); 0 when not listening.
+    uint16_t ListeningPort() const { return ServerActive() ? server_->Port() : 0; }
+
+    const std::string ProgramDirectory;
+    const TServiceMode Mode;
+    const Clock& clock;
+    TOption Option;
+    TLogFile Log;
+    TSysOption SysOption;
+    // Taken around every request and every operator action that touches the encoder, the record
+    // store, the settings or the log, so they never interleave.
+    std::mutex ServiceLock;
+
+private:
+    std::unique_ptr<TRequestServer> server_;
+};

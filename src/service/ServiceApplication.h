@@ -1,0 +1,36 @@
+#pragma once
+
+#include "host/ServiceHost.h"
+
+#include <memory>
+#include <string>
+
+// The whole service process: the host's objects, then the record store and the encoder, in the
+// start-up order; the server between them; and the shut-down order in reverse. The desktop program
+// and the headless service both run one of these.
+class TServiceApplication {
+public:
+    using InfoSink = TServiceHost::InfoSink;
+
+    // Start-up up to, but not including, the server: settings, log, system settings, record store,
+    // encoder (opened; a failure only logged).
+    TServiceApplication(const std::string& programDirectory, TServiceMode mode,
+                        const Clock& clock = SystemClock());
+    // Stops the server if it still runs, closes the encoder session, releases the encoder, the
+    // record store and last the log.
+    ~TServiceApplication();
+    TServiceApplication(const TServiceApplication&) = delete;
+    TServiceApplication& operator=(const TServiceApplication&) = delete;
+
+    // Shows the mode's start line, then listens; throws when the port cannot be bound.
+    void StartServer(const InfoSink& info);
+    // Stops the server, then shows the stop line; throws "Terminate Thread Timeout".
+    void StopServer(const InfoSink& info);
+
+    TServiceHost& Host() { return host_; }
+
+private:
+    std::unique_ptr<TMessageHandler> CreateHandler();
+
+    TServiceHost host_;
+};

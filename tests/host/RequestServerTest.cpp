@@ -1,0 +1,239 @@
+#include "host/RequestServer.h"
+
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the handlers of one server saw, and how they answer.
+struct Recorder {
+    std::mutex mutex;
+    std::vector<std::string> requests;
+    std::function<void(TConnection&, const std::string&)> behaviour =
+        [](TConnection& connection, const std::string& request) {
+            SendReplyText(connection, "got:" + request);
+        };
+
+    std::vector<std::string> Requests() {
+        std::lock_guard lock(mutex);
+        return requests;
+    }
+};
+
+class RecordingHandler final : public TMessageHandler {
+public:
+    explicit RecordingHandler(Recorder& recorder) : recorder_(recorder) {}
+    void HandleMessage(TConnection& connection, const std::string& request) override {
+        {
+            std::lock_guard lock(recorder_.mutex);
+            recorder_.requests.push_back(request);
+        }
+        recorder_.behaviour(connection, request);
+    }
+
+private:
+    Recorder& recorder_;
+};
+
+class RequestServerTest : public testing::Test {
+protected:
+    void SetUp() override { server.Activate(0); }
+
+    std::string Frame(std::string_view text) { return std::string(text) + '\0'; }
+
+    Recorder recorder;
+    std::mutex serviceLock;
+    TRequestServer server{[this] { return std::make_unique<RecordingHandler>(recorder); }, serviceLock};
+};
+
+TEST_F(RequestServerTest, RepliesWithUtf8TextAndExactlyOneNul) {
+    EXPECT_EQ(Exchange(server.Port(), Frame("<Door type=\"ReadCard\"/>")),
+              Frame("got:<Door type=\"ReadCard\"/>"));
+}
+
+TEST_F(RequestServerTest, ReplyTextGoesOutAsItsUtf8Bytes) {
+    recorder.behaviour = [](TConnection& connection, const std::string&) {
+        SendReplyText(connection, "注销卡成功 ");
+    };
+    const std::string reply = Exchange(server.Port(), Frame("x"));
+    ASSERT_EQ(reply.size(), 17u);  // five characters of three bytes, the blank, the NUL
+    EXPECT_EQ(reply, std::string("注销卡成功 ") + '\0');
+}
+
+TEST_F(RequestServerTest, NulAsFirstByteHandsOverAnEmptyText) {
+    EXPECT_EQ(Exchange(server.Port(), std::string(1, '\0')), Frame("got:"));
+    EXPECT_EQ(recorder.Requests(), std::vector<std::string>{""});
+}
+
+TEST_F(RequestServerTest, Exactly16384BytesAreServed) {
+    const std::string request(16384, 'a');
+    EXPECT_EQ(Exchange(server.Port(), Frame(request)), Frame("got:" + request));
+}
+
+TEST_F(RequestServerTest, Request16385BytesLongIsDroppedWithoutHandlerOrReply) {
+    EXPECT_EQ(Exchange(server.Port(), Frame(std::string(16385, 'a'))), "");
+    EXPECT_TRUE(recorder.Requests().empty());
+}
+
+TEST_F(RequestServerTest, RequestArrivingByteByByteIsOneRequest) {
+    TestClient client(server.Port());
+    const std::string request = Frame("<a>\r\n张三\n</a>");
+    for (char byte : request) {
+        client.Send(std::string_view(&byte, 1));
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(client.ReadToEnd(), Frame("got:<a>\r\n张三\n</a>"));
+}
+
+TEST_F(RequestServerTest, OnlyTheFirstOfTwoRequestsIsHandled) {
+    EXPECT_EQ(Exchange(server.Port(), Frame("first") + Frame("second")), Frame("got:first"));
+    EXPECT_EQ(recorder.Requests(), std::vector<std::string>{"first"});
+}
+
+TEST_F(RequestServerTest, ClientThatHalfClosesStillGetsTheReply) {
+    TestClient client(server.Port());
+    client.Send(Frame("bye"));
+    client.HalfClose();
+    EXPECT_EQ(client.ReadToEnd(), Frame("got:bye"));
+}
+
+TEST_F(RequestServerTest, PeerClosingBeforeTheNulCostsNothing) {
+    {
+        TestClient client(server.Port());
+        client.Send("no terminator");
+    }
+    EXPECT_EQ(Exchange(server.Port(), Frame("next")), Frame("got:next"));
+    EXPECT_EQ(recorder.Requests(), std::vector<std::string>{"next"});
+}
+
+TEST_F(RequestServerTest, MalformedUtf8ReachesTheHandlerAsEmptyText) {
+    EXPECT_EQ(Exchange(server.Port(), Frame("<a>\xF0\x9F\x98\x80</a>")), Frame("got:"));
+    EXPECT_EQ(Exchange(server.Port(), Frame("<a>\xC0\xAF</a>")), Frame("got:"));
+}
+
+TEST_F(RequestServerTest, HandlerErrorEndsOnlyItsConnection) {
+    recorder.behaviour = [](TConnection& connection, const std::string& request) {
+        if (request == "throw") {
+            throw std::runtime_error("bad request");
+        }
+        if (request == "reply then throw") {
+            SendReplyText(connection, "sent");
+            throw std::runtime_error("late");
+        }
+        SendReplyText(connection, "fine");
+    };
+    EXPECT_EQ(Exchange(server.Port(), Frame("throw")), "");
+    EXPECT_EQ(Exchange(server.Port(), Frame("reply then throw")), Frame("sent"));
+    EXPECT_EQ(Exchange(server.Port(), Frame("ok")), Frame("fine"));
+}
+
+TEST_F(RequestServerTest, NoReplyWhenTheHandlerSendsNone) {
+    recorder.behaviour = [](TConnection&, const std::string&) {};
+    EXPECT_EQ(Exchange(server.Port(), Frame("quiet")), "");
+}
+
+TEST_F(RequestServerTest, SlowHandlerDoesNotStopAcceptingAndReading) {
+    std::atomic<bool> release = false;
+    recorder.behaviour = [&](TConnection& connection, const std::string&) {
+        while (!release) {
+            std::this_thread::sleep_for(5ms);
+        }
+        SendReplyText(connection, "slow");
+    };
+    TestClient slow(server.Port());
+    slow.Send(Frame("hold the encoder"));
+    // While the handler holds the service, another connection is still accepted and read: its
+    // oversized request is refused at once.
+    EXPECT_EQ(Exchange(server.Port(), std::string(20000, 'x')), "");
+    release = true;
+    EXPECT_EQ(slow.ReadToEnd(), Frame("slow"));
+}
+
+TEST_F(RequestServerTest, HandlersNeverOverlap) {
+    std::atomic<int> inside = 0;
+    std::atomic<int> overlaps = 0;
+    recorder.behaviour = [&](TConnection& connection, const std::string&) {
+        if (++inside > 1) {
+            ++overlaps;
+        }
+        std::this_thread::sleep_for(2ms);
+        --inside;
+        SendReplyText(connection, "done");
+    };
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 16; ++i) {
+        clients.emplace_back([&] { EXPECT_EQ(Exchange(server.Port(), Frame("r")), Frame("done")); });
+    }
+    for (auto& client : clients) {
+        client.join();
+    }
+    EXPECT_EQ(overlaps, 0);
+}
+
+TEST_F(RequestServerTest, PortInUseIsRefusedWithTheKnownText) {
+    std::mutex otherLock;
+    TRequestServer other([this] { return std::make_unique<RecordingHandler>(recorder); }, otherLock);
+    try {
+        other.Activate(server.Port());
+        FAIL() << "bound a port in use";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Could not bind socket. Address and port are already in use.");
+    }
+    EXPECT_FALSE(other.Active());
+}
+
+TEST_F(RequestServerTest, DeactivationClosesIdleClientsAndFreesThePortAtOnce) {
+    const uint16_t port = server.Port();
+    EXPECT_EQ(Exchange(port, Frame("before")), Frame("got:before"));  // leaves a TIME_WAIT behind
+    TestClient idle(port);
+    const auto start = std::chrono::steady_clock::now();
+    server.Deactivate();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(idle.ReadToEnd(), "");
+    EXPECT_EQ(server.LiveConnections(), 0u);
+
+    server.Activate(port);
+    EXPECT_EQ(Exchange(port, Frame("after")), Frame("got:after"));
+}
+
+TEST_F(RequestServerTest, DeactivationGivesUpOnABusyHandlerAfterFiveSeconds) {
+    std::mutex gate;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<bool> entered = false;
+    recorder.behaviour = [&](TConnection&, const std::string&) {
+        entered = true;
+        std::unique_lock lock(gate);
+        opened.wait(lock, [&] { return open; });
+    };
+    TestClient busy(server.Port());
+    busy.Send(Frame("stuck"));
+    while (!entered) {
+        std::this_thread::sleep_for(1ms);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        server.Deactivate();
+        FAIL() << "no timeout";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Terminate Thread Timeout");
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 4900ms);
+    {
+        std::lock_guard lock(gate);
+        open = true;
+    }
+    opened.notify_all();
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "support/TestClient.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+TestClient::TestClient(uint16_t port, std::chrono::milliseconds timeout) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) {
+        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+    }
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        close(fd_);
+        throw std::runtime_error(std::string("connect: ") + std::strerror(error));
+    }
+}
+
+TestClient::~TestClient() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+void TestClient::Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) {
+            throw std::runtime_error(std::string("send: ") + std::strerror(errno));
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+void TestClient::HalfClose() { shutdown(fd_, SHUT_WR); }
+
+std::string TestClient::ReadToEnd() {
+    std::string received;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            received.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0 || errno == ECONNRESET) {
+            return received;
+        } else if (errno != EINTR) {
+            throw std::runtime_error(std::string("recv: ") + std::strerror(errno));
+        }
+    }
+}
+
+std::string Exchange(uint16_t port, std::string_view bytes) {
+    TestClient client(port);
+    client.Send(bytes);
+    return client.ReadToEnd();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A blocking loopback TCP client for tests, plain POSIX sockets.
+class TestClient {
+public:
+    explicit TestClient(uint16_t port, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    ~TestClient();
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+
+    void Send(std::string_view bytes);
+    // Shuts down the sending direction.
+    void HalfClose();
+    // Everything until the server closes the connection; throws on timeout.
+    std::string ReadToEnd();
+
+private:
+    int fd_ = -1;
+};
+
+// Sends the bytes on a fresh connection and returns all the server sent back.
+std::string Exchange(uint16_t port, std::string_view bytes);
