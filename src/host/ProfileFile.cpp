@@ -243,6 +243,11 @@ bool ProfileFile::ReadBool(std::string_view section, std::string_view key, bool 
 
 void ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
+    Edit(section, {{std::string(key), std::string(value)}});
+}
+
+void ProfileFile::Edit(std::string_view section,
+                       const std::vector<std::pair<std::string, std::optional<std::string>>>& changes) {
     const auto fail = [this] { throw std::runtime_error("Unable to write to " + path_); };
 
     std::string content;
@@ -255,6 +260,7 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
     } else if (access(path_.c_str(), F_OK) == 0) {
         fail();  // there, but unreadable: rewriting it would lose its lines
     }
+
     // New lines follow the file's own line ends; a new file gets CR LF.
     const size_t firstEnd = content.find('\n');
     const bool lfOnly = firstEnd != std::string::npos && (firstEnd == 0 || content[firstEnd - 1] != '\r');
@@ -263,7 +269,6 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
         content += eol + "\n";
     }
     std::vector<Line> lines = SplitLines(content);
-    const std::string entryLine = Utf8ToGbk(std::string(key) + "=" + std::string(value)) + eol;
 
     std::optional<size_t> header;
     for (size_t i = 0; i < lines.size() && !header; ++i) {
@@ -272,21 +277,39 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
         }
     }
 
-    if (!header) {
-        lines.push_back({Utf8ToGbk("[" + std::string(section) + "]") + eol, {}});
-        lines.push_back({entryLine, {}});
-    } else {
+    for (const auto& [key, value] : changes) {
+        const auto entryLine = [&](std::string_view name) {
+            return Line{Utf8ToGbk(std::string(name) + "=" + *value) + eol, {}};
+        };
+        if (!header) {
+            if (!value) {
+                continue;
+            }
+            header = lines.size();
+            lines.push_back({Utf8ToGbk("[" + std::string(section) + "]") + eol,
+                             "[" + std::string(section) + "]"});
+            lines.push_back(entryLine(key));
+            lines.back().text = key + "=";
+            continue;
+        }
         const size_t end = EndOfSection(lines, *header);
-        bool replaced = false;
-        for (size_t i = *header + 1; i < end; ++i) {
+        std::optional<size_t> found;
+        for (size_t i = *header + 1; i < end && !found; ++i) {
             if (const auto entry = EntryOf(lines[i].text); entry && SameName(entry->key, key)) {
-                lines[i].raw = Utf8ToGbk(std::string(entry->key) + "=" + std::string(value)) + eol;
-                replaced = true;
-                break;
+                found = i;
             }
         }
-        if (!replaced) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), {entryLine, {}});
+        const auto at = [&lines](size_t i) { return lines.begin() + static_cast<std::ptrdiff_t>(i); };
+        if (found && value) {
+            const std::string name(EntryOf(lines[*found].text)->key);
+            lines[*found] = entryLine(name);
+            lines[*found].text = name + "=";
+        } else if (found) {
+            lines.erase(at(*found));
+        } else if (value) {
+            Line line = entryLine(key);
+            line.text = key + "=";
+            lines.insert(at(end), std::move(line));
         }
     }
 

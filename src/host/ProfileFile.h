@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // A Windows-style profile file ("[Section]" lines and "Key=Value" lines) in GBK.
 // Section and key names match in any letter case; the first matching section and key win;
@@ -34,6 +36,10 @@ public:
     // at the end of its section; every other line stays as it was. Throws std::runtime_error
     // "Unable to write to <path>" when the file cannot be written.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // Several keys of one section in one rewrite of the file: a value sets the key, nothing removes
+    // it. Throws like WriteString; then none of them is written.
+    void Edit(std::string_view section,
+              const std::vector<std::pair<std::string, std::optional<std::string>>>& changes);
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 

@@ -1,5 +1,7 @@
 #include "service/ServiceApplication.h"
 
+#include "lock/AdelV91Doorlock.h"
+
 namespace {
 
 // Stands in for the door-lock handler: records the request, sends nothing.
@@ -18,7 +20,11 @@ private:
 
 TServiceApplication::TServiceApplication(const std::string& programDirectory, TServiceMode mode,
                                          const Clock& clock)
-    : host_(programDirectory, mode, clock) {}
+    : host_(programDirectory, mode, clock) {
+    driver_ = std::make_unique<TAdelV91Doorlock>(host_.Option, host_.Log);
+    driver_->Open();  // a failure is in the log; requests then fail one by one
+    DoorlockDriver = driver_.get();
+}
 
 TServiceApplication::~TServiceApplication() {
     try {
@@ -26,6 +32,11 @@ TServiceApplication::~TServiceApplication() {
     } catch (const std::exception& error) {
         host_.Log.WriteLog(error.what());
     }
+    if (driver_) {
+        driver_->Close();
+    }
+    DoorlockDriver = nullptr;
+    driver_.reset();
 }
 
 void TServiceApplication::StartServer(const InfoSink& info) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/ServiceHost.h"
+#include "lock/BaseDoorlock.h"
 
 #include <memory>
 #include <string>
@@ -29,8 +30,12 @@ public:
 
     TServiceHost& Host() { return host_; }
 
+    // The encoder, for everything but start-up and shut-down; empty means no encoder.
+    TBaseDoorlock* DoorlockDriver = nullptr;
+
 private:
     std::unique_ptr<TMessageHandler> CreateHandler();
 
     TServiceHost host_;
+    std::unique_ptr<TBaseDoorlock> driver_;
 };

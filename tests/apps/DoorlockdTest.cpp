@@ -31,7 +31,7 @@ protected:
     }
 
     unsigned short port = FreePort();
-    ProgramFolder folder{"doorlockd", "Install.ini"};
+    ProgramFolder folder{"doorlockd", "liblockdll.so", "Install.ini"};
 };
 
 TEST_F(DoorlockdTest, StartsServesAndStopsInOrderOnEachStopSignal) {
@@ -46,6 +46,26 @@ TEST_F(DoorlockdTest, StartsServesAndStopsInOrderOnEachStopSignal) {
         EXPECT_EQ(idle.ReadToEnd(), "");
     }
     EXPECT_NE(LogText(folder).find("收到消息: \r\n<DoorRequest type=\"ReadCard\"/>"), std::string::npos);
+}
+
+TEST_F(DoorlockdTest, OpensTheEncoderAtStartAndClosesItAfterTheServer) {
+    ChildProcess daemon(folder.Path("doorlockd"));
+    EXPECT_EQ(daemon.ReadLine(), "门锁接口监听服务器已经启动...");
+    EXPECT_NE(LogText(folder).find("初始化成功: COM1\r\n"), std::string::npos);
+    EXPECT_EQ(folder.ReadFile("EncoderSim.log"), "StartSession_v2\t1\t9\t286c6f63616c29\t537973\t00000000\n");
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.ReadLine(), "接口监听服务器已经停止。");
+    EXPECT_EQ(daemon.Wait(), 0);
+    EXPECT_EQ(folder.ReadFile("EncoderSim.log"),
+              "StartSession_v2\t1\t9\t286c6f63616c29\t537973\t00000000\nEndSession\t00000000\n");
+}
+
+TEST_F(DoorlockdTest, DoesNotStartWithoutTheEncoderLibrary) {
+    std::filesystem::remove(folder.Path("liblockdll.so"));
+    ChildProcess daemon(folder.Path("doorlockd"));
+    EXPECT_EQ(daemon.Wait(), 127);  // the loader refuses the program
+    EXPECT_NE(daemon.Errors().find("liblockdll.so"), std::string::npos);
+    EXPECT_EQ(daemon.Output(), "");
 }
 
 TEST_F(DoorlockdTest, TakenPortEndsWithStatusOneAndSaysWhy) {

@@ -1,0 +1,61 @@
+#include "SimState.h"
+
+#include "host/FileIo.h"
+#include "host/ProgramDirectory.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+std::string SimDirectory() {
+    if (const char* dir = std::getenv("ENCODERSIM_DIR"); dir && *dir) {
+        std::string path(dir);
+        return path.back() == '/' ? path : path + '/';
+    }
+    return ProgramDirectory();
+}
+
+SimLock::SimLock(const std::string& directory) {
+    fd_ = open((directory + "EncoderSim.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ >= 0) {
+        while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+SimLock::~SimLock() {
+    if (fd_ >= 0) {
+        close(fd_);  // releases the lock
+    }
+}
+
+std::string CardState(const ProfileFile& state) {
+    return state.ReadString(kEncoderSection, "Card", "blank");
+}
+
+std::optional<uint32_t> FaultOf(const ProfileFile& state, const std::string& function) {
+    const auto value = state.ReadValue(kFaultsSection, function);
+    if (!value || value->empty()) {
+        return std::nullopt;
+    }
+    try {
+        size_t used = 0;
+        const unsigned long code = std::stoul(*value, &used, 16);
+        if (used == value->size() && code <= 0xFFFFFFFFul) {
+            return static_cast<uint32_t>(code);
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+void AppendJournal(const std::string& directory, const std::string& line) {
+    const int fd = open(SimJournalPath(directory).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        WriteAll(fd, line + "\n");
+        close(fd);
+    }
+}

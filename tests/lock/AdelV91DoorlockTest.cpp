@@ -1,0 +1,165 @@
+#include "lock/AdelV91Doorlock.h"
+
+#include "EncoderSimFixture.h"
+
+namespace {
+
+class AdelV91DoorlockTest : public EncoderSimFixture {
+protected:
+    AdelV91DoorlockTest() { option.Load(); }
+
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> lines;
+        const std::string text = GbkToUtf8(sandbox.ReadFile("test.LOG"));
+        size_t start = 0;
+        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            lines.push_back(text.substr(start + 20, end - start - 20));  // without the stamp
+        }
+        return lines;
+    }
+
+    bool Issue(bool copy, int64_t& cardNo, const std::string& guest = "Guest") {
+        const TDateTime start = EncodeDateTime({2008, 12, 1, 14, 5, 30});
+        const TDateTime end = EncodeDateTime({2008, 12, 3, 12, 0, 0});
+        return driver.IssueCard("R1", "00", "01", "0101", guest, start, start, end, end, copy, cardNo);
+    }
+
+    TOption option{sandbox.Path("Option.ini")};
+    FixedClock clock{EncodeDateTime({2008, 12, 1, 9, 0, 0})};
+    TLogFile log{sandbox.Path("test.LOG"), clock};
+    TAdelV91Doorlock driver{option, log};
+};
+
+TEST_F(AdelV91DoorlockTest, OpenPassesSoftwareVersionServerAndSys) {
+    EXPECT_TRUE(driver.Open());
+    option.Server = "";
+    option.SoftwareName = "FHS-MB";
+    option.VersionName = "V84";
+    EXPECT_TRUE(driver.Open());
+    EXPECT_EQ(Journal(), (std::vector<std::string>{
+                             "StartSession_v2\t1\t9\t286c6f63616c29\t537973\t00000000",
+                             "StartSession_v2\t6\t8\t\t537973\t00000000"}));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"初始化成功: COM1", "初始化成功: COM1"}));
+}
+
+TEST_F(AdelV91DoorlockTest, OpenFailureLogsPortAndCode) {
+    State().WriteString("Faults", "StartSession_v2", "FFFF0001");
+    option.PortName = "COM2";
+    EXPECT_FALSE(driver.Open());
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"初始化失败: COM2 FFFF0001"});
+}
+
+TEST_F(AdelV91DoorlockTest, PortNameBecomesThePortIndex) {
+    ASSERT_TRUE(driver.Open());
+    const std::pair<const char*, const char*> cases[] = {
+        {"USB", "EraseKeyCard\t0\t0\tFFFF0003"},
+        {"COM1", "EraseKeyCard\t1\t0\tFFFF0003"},
+        {"COM8", "EraseKeyCard\t8\t0\tFFFF0003"},
+        {"com1", "EraseKeyCard\t-1\t0\tFFFF0005"},
+    };
+    for (const auto& [port, line] : cases) {
+        option.PortName = port;
+        EXPECT_FALSE(driver.EraseCard());
+        EXPECT_EQ(Journal().back(), line) << port;
+    }
+}
+
+TEST_F(AdelV91DoorlockTest, NewCardAfterBlankEraseCarriesTimesGateAndGbkGuest) {
+    ASSERT_TRUE(driver.Open());
+    int64_t cardNo = 0;
+    EXPECT_TRUE(Issue(false, cardNo, "张三"));
+    EXPECT_EQ(cardNo, 1001);
+    const auto journal = Journal();
+    ASSERT_EQ(journal.size(), 3u);
+    EXPECT_EQ(journal[1], "EraseKeyCard\t1\t0\tFFFF0003");
+    // Room "0101", no common gate, "200812011405200812031200", guest in GBK (D5C5 C8FD).
+    EXPECT_EQ(journal[2],
+              "NewKey\t1\t30313031\tNULL\t323030383132303131343035323030383132303331323030\td5c5c8fd"
+              "\t0\t0\t1\t00000000");
+    EXPECT_EQ(LogLines().back(), "发卡成功,卡号为:1001");
+    EXPECT_EQ(State().ReadValue("Card", "Guest"), "张三");
+}
+
+TEST_F(AdelV91DoorlockTest, CopyCallsDupKeyOnlyAndOnce) {
+    ASSERT_TRUE(driver.Open());
+    option.CommonGate = "05";
+    int64_t first = 0, second = 0;
+    ASSERT_TRUE(Issue(false, first));
+    ASSERT_TRUE(Issue(true, second));
+    EXPECT_EQ(second, 1002);
+    std::vector<std::string> writes;
+    for (const auto& line : Journal()) {
+        if (line.starts_with("NewKey") || line.starts_with("DupKey")) {
+            writes.push_back(line.substr(0, line.find('\t', 7)));
+        }
+    }
+    EXPECT_EQ(writes, (std::vector<std::string>{"NewKey\t1", "DupKey\t1"}));
+    EXPECT_EQ(Journal()[3], "EraseKeyCard\t1\t0\t00000000");  // the written card was erased first
+    EXPECT_NE(Journal().back().find("\t3035\t"), std::string::npos);  // common gate "05"
+}
+
+TEST_F(AdelV91DoorlockTest, RefusedEraseStopsTheIssue) {
+    ASSERT_TRUE(driver.Open());
+    State().WriteString("Faults", "EraseKeyCard", "00000001");
+    int64_t cardNo = 0;
+    EXPECT_FALSE(Issue(false, cardNo));
+    EXPECT_EQ(cardNo, 0);
+    EXPECT_EQ(Journal().back(), "EraseKeyCard\t1\t0\t00000001");
+    EXPECT_EQ(LogLines().back(), "销卡失败00000001");
+}
+
+TEST_F(AdelV91DoorlockTest, WriteFailureIsLoggedWithItsCode) {
+    int64_t cardNo = 0;  // no session opened
+    EXPECT_FALSE(Issue(false, cardNo));
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"销卡失败FFFF0001"});
+    ASSERT_TRUE(driver.Open());
+    State().WriteString("Faults", "NewKey", "0000002A");
+    EXPECT_FALSE(Issue(false, cardNo));
+    EXPECT_EQ(LogLines().back(), "发卡失败0000002A");
+}
+
+TEST_F(AdelV91DoorlockTest, EraseOfABlankCardIsAFailure) {
+    ASSERT_TRUE(driver.Open());
+    EXPECT_FALSE(driver.EraseCard());
+    EXPECT_EQ(LogLines().back(), "销卡失败FFFF0003");
+    int64_t cardNo = 0;
+    ASSERT_TRUE(Issue(false, cardNo));
+    EXPECT_TRUE(driver.EraseCard());
+    EXPECT_EQ(LogLines().back(), "销卡成功");
+    EXPECT_EQ(State().ReadValue("Card", "CardNo"), std::nullopt);
+}
+
+TEST_F(AdelV91DoorlockTest, ReadWidensTheCardNumberWithItsSign) {
+    ASSERT_TRUE(driver.Open());
+    int64_t cardNo = 77;
+    EXPECT_FALSE(driver.ReadCard(cardNo));
+    EXPECT_EQ(cardNo, 77);  // untouched on failure
+    EXPECT_EQ(LogLines().back(), "读卡失败FFFF0003");
+
+    State().Edit("Encoder", {{"Card", std::string("written")}});
+    State().Edit("Card", {{"CardNo", std::string("4294967295")}});
+    EXPECT_TRUE(driver.ReadCard(cardNo));
+    EXPECT_EQ(cardNo, -1);
+    EXPECT_EQ(LogLines().back(), "读卡成功,卡号为:-1");
+    EXPECT_EQ(Journal().back(), "ReadKeyCard\t1\t00000000");
+}
+
+TEST_F(AdelV91DoorlockTest, CloseIsTrueEvenWithoutASession) {
+    EXPECT_TRUE(driver.Close());
+    State().WriteString("Faults", "EndSession", "00000009");
+    EXPECT_TRUE(driver.Close());
+    EXPECT_EQ(Journal().back(), "EndSession\t00000009");
+}
+
+TEST(BaseDoorlockTest, DoesNothingAndAnswersFalse) {
+    TBaseDoorlock base;
+    int64_t cardNo = 5;
+    EXPECT_FALSE(base.Open());
+    EXPECT_FALSE(base.Close());
+    EXPECT_FALSE(base.ReadCard(cardNo));
+    EXPECT_FALSE(base.EraseCard());
+    EXPECT_FALSE(base.IssueCard("", "", "", "", "", 0, 0, 0, 0, false, cardNo));
+    EXPECT_EQ(cardNo, 5);
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "host/CodePage.h"
+#include "host/ProfileFile.h"
+#include "lock/LockDll.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The simulated encoder with its state in a fresh folder and no session open.
+class EncoderSimFixture : public testing::Test {
+protected:
+    EncoderSimFixture() {
+        setenv("ENCODERSIM_DIR", sandbox.Dir().c_str(), 1);
+        EndSession();
+        sandbox.WriteFile("EncoderSim.log", "");
+    }
+    ~EncoderSimFixture() override { unsetenv("ENCODERSIM_DIR"); }
+
+    std::vector<std::string> Journal() const {
+        std::vector<std::string> lines;
+        std::istringstream in(sandbox.ReadFile("EncoderSim.log"));
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    ProfileFile State() const { return ProfileFile(sandbox.Path("EncoderSim.ini")); }
+
+    Sandbox sandbox;
+};

@@ -1,0 +1,79 @@
+#include "EncoderSimFixture.h"
+
+#include "support/ChildProcess.h"
+
+namespace {
+
+class EncoderSimTest : public EncoderSimFixture {
+protected:
+    int Locksim(const std::vector<std::string>& args, std::string* output = nullptr) {
+        std::vector<std::string> all{"--dir", sandbox.Dir()};
+        all.insert(all.end(), args.begin(), args.end());
+        ChildProcess tool(DOORLOCK_BIN_DIR "/locksim", all);
+        const int status = tool.Wait();
+        if (output) {
+            *output = tool.Output();
+        }
+        return status;
+    }
+};
+
+TEST_F(EncoderSimTest, ChecksFaultThenPortThenSessionThenCard) {
+    State().WriteString("Faults", "EraseKeyCard", "12345678");
+    EXPECT_EQ(EraseKeyCard(99, 0), 0x12345678u);
+    State().Edit("Faults", {{"EraseKeyCard", std::nullopt}});
+    EXPECT_EQ(EraseKeyCard(9, 0), kLockBadPort);
+    EXPECT_EQ(EraseKeyCard(1, 0), kLockNoSession);
+    ASSERT_EQ(StartSession_v2(1, 9, "", "Sys"), 0u);
+    State().WriteString("Encoder", "Card", "none");
+    EXPECT_EQ(EraseKeyCard(1, 0), kLockNoCard);
+    EXPECT_EQ(EndSession(), 0u);
+    EXPECT_EQ(EraseKeyCard(1, 0), kLockNoSession);
+}
+
+TEST_F(EncoderSimTest, SessionNeedsAKnownSoftwareAndVersion) {
+    EXPECT_EQ(StartSession_v2(0, 9, "", "Sys"), kLockBadSoftware);
+    EXPECT_EQ(StartSession_v2(7, 9, "", "Sys"), kLockBadSoftware);
+    EXPECT_EQ(StartSession_v2(1, 7, "", "Sys"), kLockBadSoftware);
+    EXPECT_EQ(StartSession_v2(6, 8, "", "Sys"), 0u);
+}
+
+TEST_F(EncoderSimTest, WrittenCardNumbersCountUpFromTheState) {
+    ASSERT_EQ(StartSession_v2(1, 9, "", "Sys"), 0u);
+    State().WriteString("Encoder", "NextCardNo", "4294967295");
+    int64_t cardNo = 0;
+    ASSERT_EQ(NewKey(1, "0101", nullptr, "200812011405200812031200", "x", 0, 0, 1, &cardNo), 0u);
+    EXPECT_EQ(cardNo, 4294967295);
+    char texts[5][128];
+    int32_t read = 0, v2 = 0, v3 = 0;
+    ASSERT_EQ(ReadKeyCard(1, texts[0], texts[1], texts[2], texts[3], texts[4], &read, &v2, &v3), 0u);
+    EXPECT_EQ(read, -1);
+    EXPECT_STREQ(texts[0], "0101");
+    EXPECT_EQ(State().ReadValue("Encoder", "NextCardNo"), "4294967296");
+}
+
+TEST_F(EncoderSimTest, LocksimSteersAndShowsTheEncoder) {
+    EXPECT_EQ(Locksim({"remove"}), 0);
+    EXPECT_EQ(State().ReadValue("Encoder", "Card"), "none");
+    EXPECT_EQ(Locksim({"place"}), 0);
+    EXPECT_EQ(State().ReadValue("Encoder", "Card"), "blank");
+    EXPECT_EQ(Locksim({"fault", "NewKey", "ffff0009"}), 0);
+    std::string shown;
+    EXPECT_EQ(Locksim({"show"}, &shown), 0);
+    EXPECT_NE(shown.find("card: blank"), std::string::npos);
+    EXPECT_NE(shown.find("fault: NewKey answers FFFF0009"), std::string::npos);
+    EXPECT_EQ(Locksim({"clear", "NewKey"}), 0);
+    EXPECT_EQ(State().ReadValue("Faults", "NewKey"), std::nullopt);
+    EXPECT_EQ(Locksim({"fault", "Nothing", "00000001"}), 64);
+
+    ASSERT_EQ(StartSession_v2(1, 9, "", "Sys"), 0u);
+    int64_t cardNo = 0;
+    ASSERT_EQ(DupKey(1, "0101", nullptr, "t", "\xD5\xC5\xC8\xFD", 0, 0, 1, &cardNo), 0u);
+    std::string journal;
+    EXPECT_EQ(Locksim({"journal"}, &journal), 0);
+    EXPECT_NE(journal.find("DupKey(1, \"0101\", NULL, \"t\", \"张三\", 0, 0, 1) = 00000000"),
+              std::string::npos)
+        << journal;
+}
+
+}  // namespace
