@@ -124,6 +124,36 @@ std::string FormatDateStamp(TDateTime value) {
     return text;
 }
 
+std::string FormatIsoDateTime(TDateTime value) {
+    const DateTimeParts p = DecodeDateTime(value);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day,
+                  p.hour, p.minute, p.second, p.millisecond);
+    return text;
+}
+
+std::optional<TDateTime> ParseIsoDateTime(std::string_view s) {
+    DateTimeParts p;
+    size_t pos = 0;
+    const auto exact = [&](size_t digits, int& value) {
+        const size_t start = pos;
+        return ReadNumber(s, pos, digits, value) && pos - start == digits;
+    };
+    if (!exact(4, p.year) || !Expect(s, pos, '-') || !exact(2, p.month) || !Expect(s, pos, '-') ||
+        !exact(2, p.day) || !Expect(s, pos, ' ') || !exact(2, p.hour) || !Expect(s, pos, ':') ||
+        !exact(2, p.minute) || !Expect(s, pos, ':') || !exact(2, p.second)) {
+        return std::nullopt;
+    }
+    if (Expect(s, pos, '.') && !exact(3, p.millisecond)) {
+        return std::nullopt;
+    }
+    if (pos != s.size() || p.month < 1 || p.month > 12 || p.day < 1 ||
+        p.day > DaysInMonth(p.year, p.month) || p.hour > 23 || p.minute > 59 || p.second > 59) {
+        return std::nullopt;
+    }
+    return EncodeDateTime(p);
+}
+
 TDateTime ParseDateTime(std::string_view text) {
     const auto fail = [text]() -> TDateTime {
         throw std::invalid_argument("'" + std::string(text) + "' is not a valid date and time");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ std::string FormatLockTime(TDateTime value);
 
 // "yyyymmdd", as the log file is named.
 std::string FormatDateStamp(TDateTime value);
+
+// "YYYY-MM-DD HH:MM:SS.SSS" (ISO 8601, local time), as the record store keeps date-times.
+std::string FormatIsoDateTime(TDateTime value);
+// Reads that form back (the ".SSS" part is optional); nothing for any other text.
+std::optional<TDateTime> ParseIsoDateTime(std::string_view text);
 
 // Parses "yyyy-MM-dd hh:mm" with optional ":ss"; surrounding blanks are ignored.
 // Throws std::invalid_argument ("'<text>' is not a valid date and time") for anything else,

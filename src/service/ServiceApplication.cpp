@@ -1,26 +1,16 @@
 #include "service/ServiceApplication.h"
 
+#include "doorlock/DoorlockMessageHandler.h"
 #include "lock/AdelV91Doorlock.h"
-
-namespace {
-
-// Stands in for the door-lock handler: records the request, sends nothing.
-class TRequestLogger final : public TMessageHandler {
-public:
-    explicit TRequestLogger(TLogFile& log) : log_(log) {}
-    void HandleMessage(TConnection&, const std::string& request) override {
-        log_.WriteLog("收到消息: \r\n" + request);
-    }
-
-private:
-    TLogFile& log_;
-};
-
-}  // namespace
 
 TServiceApplication::TServiceApplication(const std::string& programDirectory, TServiceMode mode,
                                          const Clock& clock)
-    : host_(programDirectory, mode, clock) {
+    : host_(programDirectory, mode, clock), recordStore_(host_.Log) {
+    try {
+        recordStore_.Open(programDirectory + TDoorlockRecordManager::kFileName);
+    } catch (const std::exception& error) {
+        host_.Log.WriteLog(error.what());  // the store tries again at its next operation
+    }
     driver_ = std::make_unique<TAdelV91Doorlock>(host_.Option, host_.Log);
     driver_->Open();  // a failure is in the log; requests then fail one by one
     DoorlockDriver = driver_.get();
@@ -45,6 +35,10 @@ void TServiceApplication::StartServer(const InfoSink& info) {
 
 void TServiceApplication::StopServer(const InfoSink& info) { host_.StopServer(info); }
 
+TDoorlockServices TServiceApplication::DoorlockServices() {
+    return {host_.SysOption, host_.Log, recordStore_, DoorlockDriver, host_.clock};
+}
+
 std::unique_ptr<TMessageHandler> TServiceApplication::CreateHandler() {
-    return std::make_unique<TRequestLogger>(host_.Log);
+    return std::make_unique<TDoorlockMessageHandler>(DoorlockServices());
 }

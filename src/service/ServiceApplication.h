@@ -1,5 +1,7 @@
 #pragma once
 
+#include "doorlock/DoorlockRecordManager.h"
+#include "doorlock/DoorlockServices.h"
 #include "host/ServiceHost.h"
 #include "lock/BaseDoorlock.h"
 
@@ -29,6 +31,9 @@ public:
     void StopServer(const InfoSink& info);
 
     TServiceHost& Host() { return host_; }
+    TDoorlockRecordManager& RecordStore() { return recordStore_; }
+    // What a door-lock request or the test dialog works with; take the host's service lock.
+    TDoorlockServices DoorlockServices();
 
     // The encoder, for everything but start-up and shut-down; empty means no encoder.
     TBaseDoorlock* DoorlockDriver = nullptr;
@@ -37,5 +42,6 @@ private:
     std::unique_ptr<TMessageHandler> CreateHandler();
 
     TServiceHost host_;
+    TDoorlockRecordManager recordStore_;
     std::unique_ptr<TBaseDoorlock> driver_;
 };

@@ -31,7 +31,7 @@ protected:
     }
 
     unsigned short port = FreePort();
-    ProgramFolder folder{"doorlockd", "liblockdll.so", "Install.ini"};
+    ProgramFolder folder{"doorlockd", "liblockdll.so", "Install.ini", "Client.db"};
 };
 
 TEST_F(DoorlockdTest, StartsServesAndStopsInOrderOnEachStopSignal) {

@@ -78,6 +78,17 @@ TEST(DateTimeTest, ParseAcceptsTheFixedFormatOnly) {
     }
 }
 
+TEST(DateTimeTest, IsoFormRoundTripsToTheMillisecond) {
+    const TDateTime t = EncodeDateTime({2008, 12, 1, 13, 30, 5, 250});
+    EXPECT_EQ(FormatIsoDateTime(t), "2008-12-01 13:30:05.250");
+    EXPECT_EQ(FormatIsoDateTime(0), "1899-12-30 00:00:00.000");
+    EXPECT_EQ(ParseIsoDateTime("2008-12-01 13:30:05.250"), t);
+    EXPECT_EQ(ParseIsoDateTime("2008-12-01 13:30:05"), EncodeDateTime({2008, 12, 1, 13, 30, 5}));
+    for (const char* bad : {"", "2008-12-01", "2008-12-01 13:30", "2008-13-01 13:30:05", "2008-12-01 13:30:05.2"}) {
+        EXPECT_EQ(ParseIsoDateTime(bad), std::nullopt) << bad;
+    }
+}
+
 TEST(DateTimeTest, SystemClockIsNearTheLocalTime) {
     const TDateTime now = SystemClock().Now();
     EXPECT_GT(now, EncodeDateTime({2020, 1, 1, 0, 0, 0}));

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "doorlock/DoorlockServices.h"
+#include "doorlock/XmlReader.h"
+#include "host/MessageHandler.h"
+
+#include <cstdint>
+#include <string>
+
+// The reply record of one door-lock request.
+struct TResponse {
+    std::string RequestID;  // always empty
+    std::string ResultCode;
+    std::string ResultMessage;
+    int64_t CardNo = 0;
+};
+
+// The reply text: fixed pieces and the values joined, no declaration, no line breaks.
+std::string DoorResponseToXml(const TResponse& response);
+
+// "1", "true", "TRUE" and any non-zero number read as true; "0", "False", "no" and the empty text
+// as false.
+bool ReadCopyFlag(const std::string& text);
+
+// Carries out one door-lock request (IssueCard, ReadCard, EraseCard) and answers with a
+// DoorResponse. A request that does not parse, lacks a field or holds a bad date ends with an
+// exception and no reply; an unknown type gets no reply.
+class TDoorlockMessageHandler final : public TMessageHandler {
+public:
+    explicit TDoorlockMessageHandler(const TDoorlockServices& services);
+
+    void HandleMessage(TConnection& connection, const std::string& request) override;
+
+    bool DoIssueCard(const TXmlNode& root, int64_t& cardNo);
+    bool DoReadCard(int64_t& cardNo);
+    bool DoEraseCard();
+    void SendResponse(TConnection& connection, const TResponse& response);
+
+private:
+    TDoorlockServices services_;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The few reading operations the request handlers need, over pugixml. No document type
+// declaration is processed and only the predefined and numeric entities are expanded, so no
+// request can make the reader expand text or reach a file.
+
+class TXmlNode {
+public:
+    TXmlNode() = default;
+    explicit TXmlNode(pugi::xml_node node) : node_(node) {}
+
+    bool Exists() const { return static_cast<bool>(node_); }
+
+    // The value of the attribute whose name matches in any letter case; empty when absent.
+    std::string Attribute(std::string_view name) const;
+
+    // The child node at a 0-based position, or a node that does not exist. Child nodes are child
+    // elements, comments, CDATA sections and non-blank runs of text, in document order; text
+    // before the first child element is the element's own value and no child node.
+    TXmlNode Child(int position) const;
+
+    // The node's own text, entities resolved, not trimmed; for an element its text before any
+    // child element. Text of only white space reads as empty. Throws std::out_of_range for a node
+    // that does not exist.
+    std::string Text() const;
+    // The text as a 32-bit integer; throws std::invalid_argument when it is none.
+    int32_t Integer() const;
+    // The text as a 32-bit integer, or the fallback when it is none.
+    int32_t IntegerOr(int32_t fallback) const;
+
+private:
+    pugi::xml_node node_;
+};
+
+class TXmlDocument {
+public:
+    // Parses a whole document. Throws std::runtime_error when the text does not parse or has no
+    // element at the top level.
+    void LoadFromText(const std::string& text);
+    // The first element at the top level.
+    TXmlNode Root() const;
+
+private:
+    pugi::xml_document document_;
+};

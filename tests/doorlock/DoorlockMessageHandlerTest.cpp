@@ -1,0 +1,171 @@
+#include "doorlock/DoorlockMessageHandler.h"
+
+#include "DoorlockServiceFixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class DoorlockMessageHandlerTest : public DoorlockServiceFixture {};
+
+TEST_F(DoorlockMessageHandlerTest, IssueCardAppliesBothDelaysAndAnswers) {
+    Start("DelayMinutes=30\r\nDelayMinutes2=60\r\n");
+    const std::string request = IssueCardRequest("01", "0");
+    EXPECT_EQ(Send(request), DoorResponse("200", "发卡成功", "1001"));
+    EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\n" + request, "执行操作->",
+                            "发卡成功,卡号为:1001", "房间(01)发卡成功", "完成一次操作"}));
+    const Lines journal = EncoderJournal();
+    ASSERT_EQ(journal.size(), 3u);
+    // From 2008-12-01 13:30 to 2008-12-03 13:00, room "01", guest 张三 in GBK.
+    EXPECT_EQ(journal[2], "NewKey\t1\t3031\tNULL\t323030383132303131333330323030383132303331333030\td5c5c8fd"
+                          "\t0\t0\t1\t00000000");
+}
+
+TEST_F(DoorlockMessageHandlerTest, TypeIsTrimmedButCaseSensitive) {
+    Start();
+    EXPECT_EQ(Send(IssueCardRequest("01", "0", "2008-12-01</A><A>14:00:00", "2008-12-03</A><A>12:00:00",
+                                    " \tIssueCard\r\n")),
+              DoorResponse("200", "发卡成功", "1001"));
+    const std::string lower = IssueCardRequest("01", "0", "2008-12-01</A><A>14:00:00",
+                                               "2008-12-03</A><A>12:00:00", "issuecard");
+    const size_t before = Log().size();
+    EXPECT_EQ(Send(lower), "(none)");
+    const Lines log = Log();
+    EXPECT_EQ(Lines(log.begin() + static_cast<std::ptrdiff_t>(before), log.end()),
+              (Lines{"收到消息: \r\n" + lower, "执行操作->", "完成一次操作"}));
+}
+
+TEST_F(DoorlockMessageHandlerTest, RequestsThatCannotBeServedGetNoReplyAndNeverReachTheEncoder) {
+    Start("SaveDoorlockRecord=1\r\n");
+    const std::string tenChildren =
+        "<DoorRequest type=\"IssueCard\"><RequestID/><A>R</A><A>00</A><A>01</A><A>01</A><A>G</A>"
+        "<A>2008-12-01</A><A>14:00</A><A>2008-12-03</A><A>12:00</A></DoorRequest>";
+    const std::string cases[] = {
+        tenChildren,
+        IssueCardRequest("01", "0", "2008-13-01</A><A>14:00:00"),
+        IssueCardRequest("01", "0", "2008-12-01</A><A>14:00:00", "2008-12-03</A><A></A>"),
+        "<DoorRequest><A/></DoorRequest>",
+        "<DoorRequest type=\"Unknown\"/>",
+        "not xml at all",
+        "",
+    };
+    for (const std::string& request : cases) {
+        EXPECT_EQ(Send(request), "(none)") << request;
+    }
+    EXPECT_EQ(EncoderJournal().size(), 1u);  // only the session opened at start-up
+    EXPECT_EQ(Query("select count(*) from T_IssueCardRecord"), (Rows{{"0"}}));
+    // A request that stops with an error never logs its end.
+    const Lines log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "完成一次操作"), 2);  // the type-less and unknown ones
+}
+
+TEST_F(DoorlockMessageHandlerTest, CopyFlagChoosesDupKeyOrNewKey) {
+    Start();
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "DupKey"}, {"true", "DupKey"}, {"TRUE", "DupKey"}, {"2", "DupKey"},
+        {"0", "NewKey"}, {"False", "NewKey"}, {"no", "NewKey"}, {"", "NewKey"}, {" 1", "NewKey"},
+    };
+    for (const auto& [flag, function] : cases) {
+        ASSERT_EQ(Send(IssueCardRequest("01", flag)).substr(0, 60), DoorResponse("200", "", "").substr(0, 60));
+        EXPECT_TRUE(EncoderJournal().back().starts_with(function)) << "flag '" << flag << "'";
+    }
+}
+
+TEST_F(DoorlockMessageHandlerTest, NativeDatabaseNewCardStartsNowAndStoresThatTime) {
+    Start("DelayMinutes=15\r\nUseNativeDoorlockDb=1\r\n");
+    EXPECT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1001"));
+    // Now is 2008-12-05 10:00, less 15 minutes; the requested check-in does not reach the card.
+    EXPECT_NE(EncoderJournal().back().find(Utf8ToHex("200812050945")), std::string::npos);
+    EXPECT_EQ(Query("select RoomNo, LastCheckInTime from T_Room"), (Rows{{"000101", "2008-12-05 09:45:00.000"}}));
+    const Lines log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "新建房间000101"), 1);
+}
+
+TEST_F(DoorlockMessageHandlerTest, NativeDatabaseCopyKeepsTheStoredTime) {
+    Start("DelayMinutes=15\r\nUseNativeDoorlockDb=1\r\n");
+    Query("insert into T_Room values ('000102', '2008-12-04 18:20:00.000')");
+    EXPECT_EQ(Send(IssueCardRequest("02", "1")), DoorResponse("200", "发卡成功", "1001"));
+    EXPECT_NE(EncoderJournal().back().find(Utf8ToHex("200812041820")), std::string::npos);
+    EXPECT_EQ(Query("select LastCheckInTime from T_Room where RoomNo='000102'"),
+              (Rows{{"2008-12-04 18:20:00.000"}}));
+
+    // A copy for a room without a stored time: the room is created first, then never updated.
+    EXPECT_EQ(Send(IssueCardRequest("03", "1")), DoorResponse("200", "发卡成功", "1002"));
+    EXPECT_EQ(Query("select LastCheckInTime from T_Room where RoomNo='000103'"),
+              (Rows{{"2008-12-05 09:45:00.000"}}));
+    const Lines log = Log();
+    const auto created = std::find(log.begin(), log.end(), "新建房间000103");
+    const auto issued = std::find(log.begin(), log.end(), "发卡成功,卡号为:1002");
+    EXPECT_LT(created, issued);
+}
+
+TEST_F(DoorlockMessageHandlerTest, FailedIssueIsStillJournalled) {
+    Start("SaveDoorlockRecord=1\r\n");
+    ProfileFile(folder.Path("EncoderSim.ini")).WriteString("Faults", "NewKey", "FFFF0042");
+    EXPECT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("500", "发卡失败", "0"));
+    const Lines log = Log();
+    EXPECT_EQ(log.at(log.size() - 2), "房间(01)发卡失败");
+    EXPECT_EQ(Query("select RegisterId, CardNo, RoomNo, CardType, LastCheckInTime, CheckInTime, CheckOutTime, "
+                    "IsCopy, GuestName, OpratingTime from T_IssueCardRecord"),
+              (Rows{{"REG-7", "0", "000101", "1", "2008-12-01 14:00:00.000", "2008-12-01 14:00:00.000",
+                     "2008-12-03 12:00:00.000", "0", "张三", "2008-12-05 10:00:00.000"}}));
+}
+
+TEST_F(DoorlockMessageHandlerTest, ReadAndEraseAnswerWithTheirTexts) {
+    Start();
+    EXPECT_EQ(Send("<DoorRequest type=\"ReadCard\"/>"), DoorResponse("500", "读卡失败", "0"));
+    EXPECT_EQ(Send("<DoorRequest type=\"EraseCard\"/>"), DoorResponse("500", "注销卡失败 ", "0"));
+    Send(IssueCardRequest("01", "0"));
+    EXPECT_EQ(Send("<DoorRequest type=\"ReadCard\"/>"), DoorResponse("200", "读卡成功", "1001"));
+    EXPECT_EQ(Send("<DoorRequest type=\"EraseCard\"/>"), DoorResponse("200", "注销卡成功 ", "0"));
+    const Lines log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "读卡成功，卡号为：1001"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "读卡失败"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "注销卡成功"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "注销卡失败"), log.end());
+}
+
+TEST_F(DoorlockMessageHandlerTest, ClientDbPutInPlaceAfterStartIsUsed) {
+    std::filesystem::remove(folder.Path("Client.db"));
+    Start("SaveDoorlockRecord=1\r\n");
+    EXPECT_EQ(Log().front(), "unable to open database file");
+    EXPECT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1001"));
+    std::filesystem::copy_file(std::filesystem::path(DOORLOCK_BIN_DIR) / "Client.db", folder.Path("Client.db"));
+    EXPECT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1002"));
+    EXPECT_EQ(Query("select CardNo from T_IssueCardRecord"), (Rows{{"1002"}}));
+}
+
+// Captures what a handler sends, without a socket.
+struct CapturedReply final : TConnection {
+    void Write(std::string_view bytes) override { this->bytes.append(bytes); }
+    std::string bytes;
+};
+
+TEST(DoorlockMessageHandlerUnitTest, NoEncoderFailsEveryOperation) {
+    Sandbox folder;
+    const FixedClock clock(1);
+    TLogFile log(folder.Path("test.LOG"), clock);
+    TSysOption settings(folder.Path("Option.ini"));
+    settings.Load();
+    TDoorlockRecordManager store(log);
+    TDoorlockMessageHandler handler({settings, log, store, nullptr, clock});
+    const std::pair<std::string, std::string> cases[] = {
+        {IssueCardRequest("01", "0"), DoorResponse("500", "发卡失败", "0")},
+        {"<r type=\"ReadCard\"/>", DoorResponse("500", "读卡失败", "0")},
+        {"<r type=\"EraseCard\"/>", DoorResponse("500", "注销卡失败 ", "0")},
+    };
+    for (const auto& [request, reply] : cases) {
+        CapturedReply connection;
+        handler.HandleMessage(connection, request);
+        EXPECT_EQ(connection.bytes, reply + '\0');
+    }
+}
+
+TEST(DoorlockMessageHandlerUnitTest, ResponseIsPlainConcatenation) {
+    EXPECT_EQ(DoorResponseToXml({"", "200", "发卡成功", 12345}),
+              "<DoorResponse><RequestID></RequestID><ResultCode>200</ResultCode><ResultMessage>发卡成功"
+              "</ResultMessage><CardNo>12345</CardNo></DoorResponse>");
+    EXPECT_EQ(DoorResponseToXml({"", "200", "读卡成功", -1}).find("<CardNo>-1</CardNo>") != std::string::npos, true);
+}
+
+}  // namespace

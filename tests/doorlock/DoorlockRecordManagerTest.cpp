@@ -1,0 +1,109 @@
+#include "doorlock/DoorlockRecordManager.h"
+
+#include "host/CodePage.h"
+#include "support/Database.h"
+#include "support/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class DoorlockRecordManagerTest : public testing::Test {
+protected:
+    DoorlockRecordManagerTest() { store.Open(folder.Path("Client.db")); }
+
+    Rows Query(const std::string& sql) { return QueryDatabase(folder.Path("Client.db"), sql); }
+    std::string LogText() { return GbkToUtf8(folder.ReadFile("test.LOG")); }
+
+    ProgramFolder folder{"Client.db"};
+    FixedClock clock{EncodeDateTime({2008, 12, 1, 9, 0, 0})};
+    TLogFile log{folder.Path("test.LOG"), clock};
+    TDoorlockRecordManager store{log};
+    const TDateTime monday = EncodeDateTime({2008, 12, 1, 13, 30, 0});
+    const TDateTime tuesday = EncodeDateTime({2008, 12, 2, 8, 15, 30, 500});
+};
+
+TEST_F(DoorlockRecordManagerTest, UpdateOfAnUnknownRoomInsertsIt) {
+    EXPECT_EQ(store.GetLastCheckInTime("000101"), 0);
+    store.UpdateLastCheckInTime("000101", monday);
+    EXPECT_EQ(Query("select RoomNo, LastCheckInTime from T_Room"),
+              (Rows{{"000101", "2008-12-01 13:30:00.000"}}));
+    EXPECT_EQ(LogText(), "2008-12-01 09:00:00 新建房间000101\r\n");
+    EXPECT_EQ(store.GetLastCheckInTime("000101"), monday);
+
+    store.UpdateLastCheckInTime("000101", tuesday);
+    EXPECT_EQ(Query("select count(*) from T_Room"), (Rows{{"1"}}));
+    EXPECT_EQ(store.GetLastCheckInTime("000101"), tuesday);
+}
+
+TEST_F(DoorlockRecordManagerTest, NullTimeReadsAsZero) {
+    Query("insert into T_Room values ('0102', NULL)");
+    EXPECT_EQ(store.GetLastCheckInTime("0102"), 0);
+}
+
+TEST_F(DoorlockRecordManagerTest, TwoRowsForOneRoomAreBothUpdated) {
+    Query("insert into T_Room values ('0103', '2008-01-01 00:00:00.000'), ('0103', NULL)");
+    EXPECT_EQ(store.GetLastCheckInTime("0103"), EncodeDateTime({2008, 1, 1, 0, 0, 0}));
+    store.UpdateLastCheckInTime("0103", monday);
+    EXPECT_EQ(Query("select LastCheckInTime from T_Room"),
+              (Rows{{"2008-12-01 13:30:00.000"}, {"2008-12-01 13:30:00.000"}}));
+    EXPECT_EQ(LogText(), "");  // nothing inserted
+}
+
+TEST_F(DoorlockRecordManagerTest, RoomKeyWithAnApostropheIsJustText) {
+    const std::string key = "0'1; drop table T_Room; --";
+    store.InsertRoom(key, monday);
+    store.UpdateLastCheckInTime(key, tuesday);
+    EXPECT_EQ(store.GetLastCheckInTime(key), tuesday);
+    EXPECT_EQ(Query("select count(*) from T_Room"), (Rows{{"1"}}));
+}
+
+TEST_F(DoorlockRecordManagerTest, JournalRowKeepsEveryValueReadableByAnyTool) {
+    store.AddIssueCardRecord("", "1001", "000101", 1, monday, monday, tuesday, true, "张三", tuesday);
+    EXPECT_EQ(Query("select RegisterId is NULL, quote(RegisterId), CardNo, typeof(CardNo), RoomNo, "
+                    "CardType, LastCheckInTime, CheckInTime, CheckOutTime, IsCopy, GuestName, OpratingTime "
+                    "from T_IssueCardRecord"),
+              (Rows{{"0", "''", "1001", "text", "000101", "1", "2008-12-01 13:30:00.000",
+                     "2008-12-01 13:30:00.000", "2008-12-02 08:15:30.500", "1", "张三",
+                     "2008-12-02 08:15:30.500"}}));
+}
+
+TEST_F(DoorlockRecordManagerTest, JournalStatementIsTwoLines) {
+    const std::string sql = TDoorlockRecordManager::kAddIssueCardRecord;
+    const size_t lineBreak = sql.find("\r\n");
+    ASSERT_NE(lineBreak, std::string::npos);
+    EXPECT_TRUE(sql.substr(lineBreak + 2).starts_with(" Values("));
+}
+
+TEST(DoorlockRecordManagerMissingFileTest, FailuresAreLoggedUntilTheFileAppears) {
+    Sandbox folder;
+    const FixedClock clock(EncodeDateTime({2008, 12, 1, 9, 0, 0}));
+    TLogFile log(folder.Path("test.LOG"), clock);
+    TDoorlockRecordManager store(log);
+    EXPECT_THROW(store.Open(folder.Path("Client.db")), std::runtime_error);
+    EXPECT_FALSE(folder.Exists("Client.db"));  // never created
+
+    EXPECT_EQ(store.GetLastCheckInTime("0101"), 0);
+    store.InsertRoom("0101", 1);
+    EXPECT_EQ(GbkToUtf8(folder.ReadFile("test.LOG")),
+              "2008-12-01 09:00:00 unable to open database file\r\n"
+              "2008-12-01 09:00:00 unable to open database file\r\n");
+
+    std::filesystem::copy_file(std::filesystem::path(DOORLOCK_BIN_DIR) / "Client.db", folder.Path("Client.db"));
+    store.InsertRoom("0101", EncodeDateTime({2008, 12, 1, 0, 0, 0}));
+    EXPECT_EQ(store.GetLastCheckInTime("0101"), EncodeDateTime({2008, 12, 1, 0, 0, 0}));
+}
+
+TEST_F(DoorlockRecordManagerTest, MissingTableIsLoggedWithTheEngineMessage) {
+    Query("drop table T_Room");
+    EXPECT_EQ(store.GetLastCheckInTime("0101"), 0);
+    store.UpdateLastCheckInTime("0101", monday);  // a failed update inserts nothing
+    EXPECT_EQ(LogText(), "2008-12-01 09:00:00 no such table: T_Room\r\n"
+                         "2008-12-01 09:00:00 no such table: T_Room\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "host/CodePage.h"
+#include "host/ProfileFile.h"
+#include "lock/LockDll.h"
+#include "service/ServiceApplication.h"
+#include "support/Database.h"
+#include "support/ProgramFolder.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The door-lock service as a whole, in a fresh program directory, with the simulated encoder,
+// a real Client.db and a fixed clock; requests go over loopback TCP.
+class DoorlockServiceFixture : public testing::Test {
+protected:
+    using Rows = std::vector<std::vector<std::string>>;
+
+    ~DoorlockServiceFixture() override {
+        service.reset();
+        unsetenv("ENCODERSIM_DIR");
+    }
+
+    // Starts the service with these DoorlockOption keys (CR LF lines) in Option.ini.
+    void Start(const std::string& doorlockOptions = "") {
+        folder.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=0\r\n[DoorlockOption]\r\n" + doorlockOptions);
+        setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
+        EndSession();
+        folder.WriteFile("EncoderSim.log", "");
+        service = std::make_unique<TServiceApplication>(folder.Dir(), smDoorlock, clock);
+        service->StartServer([](const std::string&) {});
+    }
+
+    // The reply without its NUL; "(none)" when the server closed without one.
+    std::string Send(const std::string& request) {
+        const std::string reply = Exchange(service->Host().ListeningPort(), request + '\0');
+        if (reply.empty()) {
+            return "(none)";
+        }
+        EXPECT_EQ(reply.back(), '\0');
+        EXPECT_EQ(reply.find('\0'), reply.size() - 1);
+        return reply.substr(0, reply.size() - 1);
+    }
+
+    // The log's entries without their stamps; an entry keeps its unstamped continuation lines.
+    std::vector<std::string> Log() const {
+        const std::string text = GbkToUtf8(folder.ReadFile(FormatDateStamp(kNow) + ".LOG"));
+        static const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )");
+        std::vector<std::string> entries;
+        size_t start = 0;
+        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            const std::string line = text.substr(start, end - start);
+            if (std::regex_search(line, stamp)) {
+                entries.push_back(line.substr(20));
+            } else if (!entries.empty()) {
+                entries.back() += "\r\n" + line;
+            }
+        }
+        return entries;
+    }
+
+    std::vector<std::string> EncoderJournal() const {
+        std::vector<std::string> lines;
+        std::istringstream in(folder.ReadFile("EncoderSim.log"));
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    Rows Query(const std::string& sql) const { return QueryDatabase(folder.Path("Client.db"), sql); }
+
+    static constexpr DateTimeParts kNowParts{2008, 12, 5, 10, 0, 0};
+    const TDateTime kNow = EncodeDateTime(kNowParts);
+    FixedClock clock{kNow};
+    ProgramFolder folder{"Client.db", "Install.ini"};
+    std::unique_ptr<TServiceApplication> service;
+};
+
+// An IssueCard request with the eleven children in order.
+inline std::string IssueCardRequest(const std::string& room, const std::string& copy,
+                                    const std::string& checkIn = "2008-12-01</A><A>14:00:00",
+                                    const std::string& checkOut = "2008-12-03</A><A>12:00:00",
+                                    const std::string& type = "IssueCard") {
+    return "<DoorRequest type=\"" + type + "\"><RequestID/><A>REG-7</A><A>00</A><A>01</A><A>" + room +
+           "</A><A>张三</A><A>" + checkIn + "</A><A>" + checkOut + "</A><A>" + copy + "</A></DoorRequest>";
+}
+
+// Lower-case hexadecimal of the bytes, as the encoder journal writes texts.
+inline std::string Utf8ToHex(const std::string& text) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : Utf8ToGbk(text)) {
+        hex += kHex[c >> 4];
+        hex += kHex[c & 0x0F];
+    }
+    return hex;
+}
+
+inline std::string DoorResponse(const std::string& code, const std::string& message, const std::string& cardNo) {
+    return "<DoorResponse><RequestID></RequestID><ResultCode>" + code + "</ResultCode><ResultMessage>" +
+           message + "</ResultMessage><CardNo>" + cardNo + "</CardNo></DoorResponse>";
+}
