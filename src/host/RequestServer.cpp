@@ -56,6 +56,10 @@ TRequestServer::~TRequestServer() {
         // Still-running handlers are waited for below.
     }
     handlerPool_.join();
+    // Handlers are done; let their connections write and close before the I/O threads stop.
+    for (int poll = 0; LiveConnections() > 0 && poll < kStopPolls; ++poll) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     work_.reset();
     io_.stop();
     for (auto& thread : ioThreads_) {

@@ -57,6 +57,10 @@ private:
 
     HandlerFactory handlerFactory_;
     std::mutex& serviceLock_;
+    // Declared before the I/O context: connections still pending when it is destroyed forget
+    // themselves here.
+    mutable std::mutex liveMutex_;
+    std::set<std::shared_ptr<Session>> live_;
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     std::vector<std::thread> ioThreads_;
@@ -65,7 +69,4 @@ private:
     std::future<void> listenerDone_;
     bool active_ = false;
     uint16_t port_ = 0;
-
-    mutable std::mutex liveMutex_;
-    std::set<std::shared_ptr<Session>> live_;
 };

@@ -68,14 +68,7 @@ protected:
         return entries;
     }
 
-    std::vector<std::string> EncoderJournal() const {
-        std::vector<std::string> lines;
-        std::istringstream in(folder.ReadFile("EncoderSim.log"));
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> EncoderJournal() const { return folder.ReadLines("EncoderSim.log"); }
 
     Rows Query(const std::string& sql) const { return QueryDatabase(folder.Path("Client.db"), sql); }
 

@@ -22,14 +22,7 @@ protected:
     }
     ~EncoderSimFixture() override { unsetenv("ENCODERSIM_DIR"); }
 
-    std::vector<std::string> Journal() const {
-        std::vector<std::string> lines;
-        std::istringstream in(sandbox.ReadFile("EncoderSim.log"));
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> Journal() const { return sandbox.ReadLines("EncoderSim.log"); }
 
     ProfileFile State() const { return ProfileFile(sandbox.Path("EncoderSim.ini")); }
 

@@ -36,4 +36,13 @@ std::string Sandbox::ReadFile(std::string_view name) const {
     return content.str();
 }
 
+std::vector<std::string> Sandbox::ReadLines(std::string_view name) const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(name));
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 bool Sandbox::Exists(std::string_view name) const { return std::filesystem::exists(Path(name)); }

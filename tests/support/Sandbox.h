@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A fresh temporary folder, removed with everything in it when the sandbox goes.
 class Sandbox {
@@ -18,6 +19,8 @@ public:
     void WriteFile(std::string_view name, std::string_view bytes) const;
     // The file's bytes; empty when it does not exist.
     std::string ReadFile(std::string_view name) const;
+    // The file's lines without their LF; none when it does not exist.
+    std::vector<std::string> ReadLines(std::string_view name) const;
     bool Exists(std::string_view name) const;
 
 private:
