@@ -10,6 +10,7 @@ packages=(
   libasio-dev
   libpugixml-dev
   libsqlite3-dev sqlite3
+  qt6-base-dev fonts-noto-cjk
 )
 
 missing=()

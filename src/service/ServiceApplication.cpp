@@ -4,14 +4,14 @@
 #include "lock/AdelV91Doorlock.h"
 
 TServiceApplication::TServiceApplication(const std::string& programDirectory, TServiceMode mode,
-                                         const Clock& clock)
+                                         const Clock& clock, std::function<void()> showLockOptions)
     : host_(programDirectory, mode, clock), recordStore_(host_.Log) {
     try {
         recordStore_.Open(programDirectory + TDoorlockRecordManager::kFileName);
     } catch (const std::exception& error) {
         host_.Log.WriteLog(error.what());  // the store tries again at its next operation
     }
-    driver_ = std::make_unique<TAdelV91Doorlock>(host_.Option, host_.Log);
+    driver_ = std::make_unique<TAdelV91Doorlock>(host_.Option, host_.Log, std::move(showLockOptions));
     driver_->Open();  // a failure is in the log; requests then fail one by one
     DoorlockDriver = driver_.get();
 }

@@ -16,9 +16,10 @@ public:
     using InfoSink = TServiceHost::InfoSink;
 
     // Start-up up to, but not including, the server: settings, log, system settings, record store,
-    // encoder (opened; a failure only logged).
+    // encoder (opened; a failure only logged). showLockOptions is what the encoder's ShowOptions
+    // shows (the desktop program's lock options dialog); empty without a window.
     TServiceApplication(const std::string& programDirectory, TServiceMode mode,
-                        const Clock& clock = SystemClock());
+                        const Clock& clock = SystemClock(), std::function<void()> showLockOptions = {});
     // Stops the server if it still runs, closes the encoder session, releases the encoder, the
     // record store and last the log.
     ~TServiceApplication();

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "host/ServiceMode.h"
+
+#include <string>
+
+// What the About box shows for a service mode. The copyright line and the company name come from
+// the build (CMake settings DOORLOCK_COPYRIGHT and DOORLOCK_COMPANY).
+struct AboutTexts {
+    std::string caption;
+    std::string title;
+    std::string version;
+    std::string copyright;
+    std::string company;
+};
+
+AboutTexts AboutTextsFor(TServiceMode mode);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "host/SysOption.h"
+
+#include <string>
+#include <string_view>
+
+// The decisions of the two administrator password dialogs.
+
+// Blanks and control characters off both ends, as every entry is taken.
+std::string TrimEntry(std::string_view entry);
+
+// True when the trimmed entry matches the administrator password.
+bool CheckPasswordEntry(const TSysOption& sysOption, std::string_view entry);
+
+enum class PasswordChange { Mismatch, Changed };
+
+// Mismatch when the two trimmed entries differ (byte for byte); otherwise the trimmed entry
+// becomes the password (stored form) and the system settings are saved. The save's error
+// ("Unable to write to ...") passes to the caller; the new password is in force in memory then.
+PasswordChange ChangePassword(TSysOption& sysOption, std::string_view entry, std::string_view confirmation);
+
+inline constexpr const char* kMessageCaption = "提示";
+inline constexpr const char* kWrongPasswordText = "密码错误 ！";
+inline constexpr const char* kPasswordMismatchText = "您两次输入的密码不一致，请重新输入！";
+inline constexpr const char* kPasswordChangedText = "管理员密码更改成功！";

@@ -1,0 +1,123 @@
+#include "gui/MainForm.h"
+
+#include "gui/AboutForm.h"
+#include "gui/ChangePasswordForm.h"
+#include "gui/CheckPasswordForm.h"
+#include "gui/DoorlockTestForm.h"
+#include "gui/MessageBoxes.h"
+#include "service/ServiceApplication.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+TMainForm::TMainForm(TServiceApplication& service) : QMainWindow(nullptr), service_(service) {
+    setObjectName("MainForm");
+    resize(873, 500);
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    BuildActions();
+    InfoMemo = new QPlainTextEdit(this);
+    InfoMemo->setObjectName("InfoMemo");
+    InfoMemo->setReadOnly(true);
+    setCentralWidget(InfoMemo);
+    statusBar()->setObjectName("StatusBar");
+
+    const QString title = QString::fromUtf8(InfoOf(service_.Host().Mode).title);
+    QApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
+    try {
+        service_.StartServer([this](const std::string& line) { AppendInfo(line); });
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));  // nothing listens until a restart
+    }
+}
+
+TMainForm::~TMainForm() {
+    try {
+        service_.StopServer([this](const std::string& line) { AppendInfo(line); });
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));
+    }
+}
+
+void TMainForm::BuildActions() {
+    const auto action = [this](const char* name, const char* caption, QStyle::StandardPixmap icon) {
+        auto* created = new QAction(QString::fromUtf8(caption), this);
+        created->setObjectName(name);
+        if (icon != QStyle::SP_CustomBase) {
+            created->setIcon(style()->standardIcon(icon));
+        }
+        return created;
+    };
+    OptionAction = action("OptionAction", "选项(&O)...", QStyle::SP_FileDialogDetailedView);
+    ChangePasswordAction = action("ChangePasswordAction", "更改管理员密码(&C)", QStyle::SP_DialogResetButton);
+    AboutAction = action("AboutAction", "关于(&A)...", QStyle::SP_MessageBoxInformation);
+    ExitAction = action("ExitAction", "退出(&X)", QStyle::SP_DialogCloseButton);
+    TestAction = action("TestAction", "测试(&T)", QStyle::SP_CustomBase);
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    file->addAction(ExitAction);
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
+    tools->addAction(OptionAction);
+    tools->addAction(TestAction);
+    tools->addSeparator();
+    tools->addAction(ChangePasswordAction);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    help->addAction(AboutAction);
+
+    QToolBar* toolBar = addToolBar(QStringLiteral("ToolBar"));
+    toolBar->setObjectName("ToolBar");
+    toolBar->setMovable(false);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->addAction(OptionAction);
+    toolBar->addAction(ChangePasswordAction);
+    toolBar->addSeparator();
+    toolBar->addAction(AboutAction);
+    toolBar->addSeparator();
+    toolBar->addAction(ExitAction);
+
+    connect(ExitAction, &QAction::triggered, this, &QWidget::close);
+    connect(OptionAction, &QAction::triggered, this, &TMainForm::OptionActionExecute);
+    connect(ChangePasswordAction, &QAction::triggered, this, &TMainForm::ChangePasswordActionExecute);
+    connect(AboutAction, &QAction::triggered, this, [this] { ShowAbout(service_.Host().Mode); });
+    connect(TestAction, &QAction::triggered, this, &TMainForm::TestActionExecute);
+}
+
+void TMainForm::AppendInfo(const std::string& line) { InfoMemo->appendPlainText(QString::fromStdString(line)); }
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (ShowCheckPassword(service_.Host().SysOption, this)) {
+        event->accept();
+    } else {
+        event->ignore();  // the window and the server stay as they were
+    }
+}
+
+void TMainForm::OptionActionExecute() {
+    if (!ShowCheckPassword(service_.Host().SysOption, this)) {
+        return;
+    }
+    if (service_.Host().Mode == smDoorlock && service_.DoorlockDriver) {
+        service_.DoorlockDriver->ShowOptions();
+    }
+}
+
+void TMainForm::ChangePasswordActionExecute() {
+    if (ShowCheckPassword(service_.Host().SysOption, this)) {
+        ShowChangePassword(service_.Host().SysOption, service_.Host().ServiceLock, this);
+    }
+}
+
+void TMainForm::TestActionExecute() {
+    if (service_.Host().Mode == smDoorlock && service_.DoorlockDriver) {
+        ShowDoorlockTestForm([this] { return service_.DoorlockServices(); }, service_.Host().ServiceLock);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QPlainTextEdit;
+class TServiceApplication;
+
+// The main window: its creation starts the request server, its destruction stops it. Closing it,
+// the options and the password change ask for the administrator password.
+class TMainForm final : public QMainWindow {
+    Q_OBJECT
+public:
+    // FormCreate: title of the service mode, then the server; a server that cannot start is
+    // reported in the error box and the window opens all the same.
+    explicit TMainForm(TServiceApplication& service);
+    // FormDestroy: stops the server.
+    ~TMainForm() override;
+
+    QPlainTextEdit* InfoMemo;
+    QAction* ExitAction;
+    QAction* OptionAction;
+    QAction* ChangePasswordAction;
+    QAction* AboutAction;
+    QAction* TestAction;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
+
+private:
+    void BuildActions();
+    void AppendInfo(const std::string& line);
+    void OptionActionExecute();
+    void ChangePasswordActionExecute();
+    void TestActionExecute();
+
+    TServiceApplication& service_;
+};

@@ -1,0 +1,103 @@
+#include "gui/OptionForm.h"
+
+#include "admin/LockOptions.h"
+#include "gui/MessageBoxes.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QComboBox* Combo(QWidget* parent, const char* name, QRect geometry, bool editable, const auto& entries) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setGeometry(geometry);
+    combo->setEditable(editable);
+    for (const char* entry : entries) {
+        combo->addItem(QString::fromUtf8(entry));
+    }
+    return combo;
+}
+
+void Label(QWidget* parent, const char* name, const char* text, QPoint at) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(name);
+    label->move(at);
+}
+
+}  // namespace
+
+TOptionForm::TOptionForm(TOption& option, std::mutex& serviceLock)
+    : QDialog(nullptr), option_(option), serviceLock_(serviceLock) {
+    setObjectName("OptionForm");
+    setWindowTitle(QStringLiteral("Tolmark门锁接口配置"));
+    setFixedSize(277, 237);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    QFont dialogFont(QStringLiteral("MS Sans Serif"));
+    dialogFont.setPixelSize(11);
+    setFont(dialogFont);
+
+    Label(this, "Label1", "服务器：", {36, 19});
+    ServerEdit = new QLineEdit(this);
+    ServerEdit->setObjectName("ServerEdit");
+    ServerEdit->setGeometry(104, 16, 129, 21);
+    Label(this, "Label2", "门锁软件：", {36, 51});
+    SoftwareNameCmb = Combo(this, "SoftwareNameCmb", {104, 47, 129, 21}, false, kSoftwareNames);
+    Label(this, "Label4", "版本号：", {40, 88});
+    VersionNameCmb = Combo(this, "VersionNameCmb", {104, 80, 129, 21}, true, kVersionNames);
+    Label(this, "Label3", "端    口：", {36, 115});
+    PortNameCmb = Combo(this, "PortNameCmb", {104, 111, 129, 21}, false, kPortNames);
+    Label(this, "Label6", "公共通道:", {25, 155});
+    CommonGateEdit = new QLineEdit(QStringLiteral("0000"), this);
+    CommonGateEdit->setObjectName("CommonGateEdit");
+    CommonGateEdit->setGeometry(104, 152, 129, 21);
+    OKBtn = new QPushButton(QStringLiteral("确定"), this);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setGeometry(58, 196, 73, 23);
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("取消"), this);
+    CancelBtn->setObjectName("CancelBtn");
+    CancelBtn->setGeometry(162, 196, 73, 23);
+
+    setTabOrder(PortNameCmb, OKBtn);
+    setTabOrder(OKBtn, CancelBtn);
+    setTabOrder(CancelBtn, ServerEdit);
+    setTabOrder(ServerEdit, SoftwareNameCmb);
+    setTabOrder(SoftwareNameCmb, CommonGateEdit);
+    setTabOrder(CommonGateEdit, VersionNameCmb);
+
+    // FormCreate: the controls from the settings.
+    const LockOptionsFields fields = FieldsFromOption(option_);
+    ServerEdit->setText(QString::fromStdString(fields.server));
+    SoftwareNameCmb->setCurrentIndex(fields.softwareIndex);
+    VersionNameCmb->setEditText(QString::fromStdString(fields.versionName));
+    PortNameCmb->setCurrentIndex(fields.portIndex);
+    CommonGateEdit->setText(QString::fromStdString(fields.commonGate));
+    PortNameCmb->setFocus();
+
+    connect(OKBtn, &QPushButton::clicked, this, &TOptionForm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TOptionForm::OKBtnClick() {
+    const LockOptionsFields fields{ServerEdit->text().toStdString(), SoftwareNameCmb->currentIndex(),
+                                   VersionNameCmb->currentText().toStdString(),
+                                   PortNameCmb->currentIndex(), CommonGateEdit->text().toStdString()};
+    try {
+        std::lock_guard lock(serviceLock_);
+        ApplyLockOptions(option_, fields);
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));
+        accept();  // the values are in force in memory; the file keeps its content
+        return;
+    }
+    ShowInformation(this, QString::fromUtf8(kRestartNotice));
+    accept();
+}
+
+void ShowOptionForm(TOption& option, std::mutex& serviceLock) {
+    TOptionForm form(option, serviceLock);
+    form.exec();
+}
