@@ -1,0 +1,254 @@
+#include "gui/MainForm.h"
+
+#include "ModalScript.h"
+#include "gui/ChangePasswordForm.h"
+#include "gui/CheckPasswordForm.h"
+#include "gui/DoorlockGui.h"
+#include "gui/DoorlockTestForm.h"
+#include "gui/OptionForm.h"
+#include "host/PasswordHash.h"
+#include "host/ProfileFile.h"
+#include "lock/LockDll.h"
+#include "service/ServiceApplication.h"
+#include "support/ChildProcess.h"
+#include "support/ProgramFolder.h"
+#include "support/TestClient.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// A step for a dialog of type T: runs the action and says it dealt with the dialog.
+template <typename T>
+std::function<bool(QWidget*)> On(std::function<void(T&)> action) {
+    return [action](QWidget* widget) {
+        T* dialog = qobject_cast<T*>(widget);
+        if (!dialog) {
+            return false;
+        }
+        action(*dialog);
+        return true;
+    };
+}
+
+// A message box with this text and icon, answered with OK.
+std::function<bool(QWidget*)> Message(const QString& caption, const QString& text, QMessageBox::Icon icon) {
+    return On<QMessageBox>([=](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), caption);
+        EXPECT_EQ(box.text(), text);
+        EXPECT_EQ(box.icon(), icon);
+        ClickLater(box.button(QMessageBox::Ok));
+    });
+}
+
+std::function<bool(QWidget*)> EnterPassword(const QString& entry) {
+    return On<TCheckPasswordForm>([=](TCheckPasswordForm& form) {
+        form.edtPswd->setText(entry);
+        ClickLater(form.btnOK);
+    });
+}
+
+class MainFormTest : public testing::Test {
+protected:
+    void Start(const std::string& options = "[SysOption]\r\nDoorlockPortNo=0\r\nPassword=secret\r\n") {
+        folder.WriteFile("Option.ini", options);
+        setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
+        EndSession();
+        service = CreateDesktopService(folder.Dir(), smDoorlock);
+        form = std::make_unique<TMainForm>(*service);
+        form->show();
+    }
+
+    ~MainFormTest() override {
+        form.reset();
+        service.reset();
+        unsetenv("ENCODERSIM_DIR");
+    }
+
+    std::string Request(const std::string& text) {
+        return Exchange(service->Host().ListeningPort(), text + '\0');
+    }
+
+    ProgramFolder folder{"Client.db", "Install.ini"};
+    std::unique_ptr<TServiceApplication> service;
+    std::unique_ptr<TMainForm> form;
+    const QString kCaption = QStringLiteral("提示");
+};
+
+TEST_F(MainFormTest, OpensWithTitleMenusAndTheStartLine) {
+    Start();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("CorvaneHalvex门锁接口"));
+    EXPECT_EQ(form->size(), QSize(873, 500));
+    EXPECT_EQ(form->InfoMemo->toPlainText(), QStringLiteral("门锁接口监听服务器已经启动..."));
+    EXPECT_TRUE(form->InfoMemo->isReadOnly());
+    EXPECT_EQ(form->ExitAction->text(), QStringLiteral("退出(&X)"));
+    EXPECT_EQ(form->OptionAction->text(), QStringLiteral("选项(&O)..."));
+    EXPECT_EQ(form->ChangePasswordAction->text(), QStringLiteral("更改管理员密码(&C)"));
+    EXPECT_EQ(form->AboutAction->text(), QStringLiteral("关于(&A)..."));
+    EXPECT_EQ(form->TestAction->text(), QStringLiteral("测试(&T)"));
+}
+
+TEST_F(MainFormTest, CloseNeedsThePasswordAndCancelKeepsServing) {
+    Start();
+    {
+        ModalScript script;
+        script.Then(On<TCheckPasswordForm>([](TCheckPasswordForm& form) { ClickLater(form.btnCancel); }));
+        EXPECT_FALSE(form->close());
+    }
+    EXPECT_NE(Request("<r type=\"ReadCard\"/>").find("<ResultCode>"), std::string::npos);
+
+    ModalScript script;
+    script.Then(EnterPassword("Secret"))
+        .Then(Message(kCaption, QStringLiteral("密码错误 ！"), QMessageBox::Critical))
+        .Then(On<TCheckPasswordForm>([](TCheckPasswordForm& form) {
+            EXPECT_EQ(form.edtPswd->text(), QStringLiteral("Secret"));  // the wrong entry stays
+            EXPECT_TRUE(form.isVisible());
+            form.edtPswd->setText(QStringLiteral("  secret \t"));
+            ClickLater(form.btnOK);
+        }));
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(script.Finished());
+}
+
+TEST_F(MainFormTest, PasswordChangeStoresTheHashedForm) {
+    Start();
+    ModalScript script;
+    script.Then(EnterPassword("secret"))
+        .Then(On<TChangePasswordForm>([](TChangePasswordForm& form) {
+            form.edtPswd->setText("new one");
+            form.edtConfirmPswd->setText("new One");
+            ClickLater(form.btnOK);
+        }))
+        .Then(Message(kCaption, QStringLiteral("您两次输入的密码不一致，请重新输入！"), QMessageBox::Critical))
+        .Then(On<TChangePasswordForm>([](TChangePasswordForm& form) {
+            EXPECT_EQ(form.edtConfirmPswd->text(), QStringLiteral("new One"));
+            form.edtConfirmPswd->setText(" new one ");
+            ClickLater(form.btnOK);
+        }))
+        .Then(Message(kCaption, QStringLiteral("管理员密码更改成功！"), QMessageBox::Information));
+    form->ChangePasswordAction->trigger();
+    EXPECT_TRUE(script.Finished());
+
+    const auto stored = ProfileFile(folder.Path("Option.ini")).ReadValue("SysOption", "Password");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(IsStoredPasswordForm(*stored));
+    EXPECT_TRUE(PasswordMatchesStored(*stored, "new one"));
+    EXPECT_TRUE(service->Host().SysOption.PasswordMatches("new one"));
+}
+
+TEST_F(MainFormTest, CancelledPromptOpensNoFurtherDialog) {
+    Start();
+    ModalScript script;
+    script.Then(On<TCheckPasswordForm>([](TCheckPasswordForm& form) { form.reject(); }));
+    form->OptionAction->trigger();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(ProfileFile(folder.Path("Option.ini")).ReadValue("DoorlockOption", "PortName"), std::nullopt);
+}
+
+TEST_F(MainFormTest, OptionsOkSavesAndCancelChangesNothing) {
+    Start("[SysOption]\r\nDoorlockPortNo=0\r\nPassword=secret\r\n"
+          "[DoorlockOption]\r\nPortName=com2\r\nSoftwareName=XYZ\r\nCommonGate=05\r\n");
+    {
+        ModalScript script;
+        script.Then(EnterPassword("secret"))
+            .Then(On<TOptionForm>([](TOptionForm& form) {
+                EXPECT_EQ(form.PortNameCmb->currentText(), QStringLiteral("COM2"));
+                EXPECT_EQ(form.SoftwareNameCmb->currentIndex(), -1);
+                EXPECT_EQ(form.CommonGateEdit->text(), QStringLiteral("05"));
+                form.VersionNameCmb->setEditText("V90");
+                form.CommonGateEdit->setText("07");
+                ClickLater(form.OKBtn);
+            }))
+            .Then(Message(kCaption, QStringLiteral("请重新启动程序,以启用设置的参数！"), QMessageBox::Information));
+        form->OptionAction->trigger();
+    }
+    const TOption& option = service->Host().Option;
+    EXPECT_EQ(option.PortName, "COM2");
+    EXPECT_EQ(option.SoftwareName, "");
+    EXPECT_EQ(option.VersionName, "V90");
+    EXPECT_EQ(option.VersionCode(), 8);
+    EXPECT_EQ(option.CommonGate, "07");
+    const ProfileFile file(folder.Path("Option.ini"));
+    EXPECT_EQ(file.ReadValue("DoorlockOption", "CommonGate"), "00");
+    EXPECT_EQ(file.ReadValue("DoorlockOption", "VersionName"), "V90");
+    const std::string saved = folder.ReadFile("Option.ini");
+
+    ModalScript script;
+    script.Then(EnterPassword("secret")).Then(On<TOptionForm>([](TOptionForm& form) {
+        form.PortNameCmb->setCurrentIndex(7);
+        form.ServerEdit->setText("elsewhere");
+        ClickLater(form.CancelBtn);
+    }));
+    form->OptionAction->trigger();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(option.PortName, "COM2");
+    EXPECT_EQ(option.Server, "(local)");
+    EXPECT_EQ(folder.ReadFile("Option.ini"), saved);
+}
+
+TEST_F(MainFormTest, TestDialogWritesAndReadsTheSimulatedCard) {
+    Start("[SysOption]\r\nDoorlockPortNo=0\r\n[DoorlockOption]\r\nSaveDoorlockRecord=1\r\n");
+    ModalScript script;
+    script.Then(On<TDoorlockTestForm>([](TDoorlockTestForm& form) {
+              form.CheckInDateTimeTxt->setText("2008-12-01 14:05:00");
+              form.CheckOutDateTimeTxt->setText("2008-12-03 12:00:00");
+              form.WriteCardBtn->click();  // no dialog: clicked at once
+              form.ReadCardBtn->click();
+              EXPECT_EQ(form.CardNoTxt->text(), QStringLiteral("1001"));
+              form.CheckOutDateTimeTxt->setText("2008-13-01 12:00:00");
+              ClickLater(form.WriteCardBtn);
+          }))
+        .Then(Message(QStringLiteral("CorvaneHalvex门锁接口"),
+                      QStringLiteral("'2008-13-01 12:00:00' is not a valid date and time."), QMessageBox::Critical))
+        .Then(On<TDoorlockTestForm>([](TDoorlockTestForm& form) { form.reject(); }));
+    form->TestAction->trigger();  // no password asked
+    EXPECT_TRUE(script.Finished());
+
+    int writes = 0;
+    for (const std::string& line : folder.ReadLines("EncoderSim.log")) {
+        writes += line.starts_with("NewKey\t1\t3031\tNULL\t323030383132303131343035323030383132303331323030\t54657374");
+    }
+    EXPECT_EQ(writes, 1);  // the bad date reached nothing
+}
+
+TEST(MainFormPortTest, PortInUseShowsTheErrorAndTheWindowStillOpens) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    ProgramFolder folder{"Install.ini"};
+    folder.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=" + std::to_string(ntohs(address.sin_port)) + "\r\n");
+    setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
+    {
+        TServiceApplication service(folder.Dir(), smDoorlock);
+        ModalScript script;
+        script.Then(Message(QStringLiteral("CorvaneHalvex门锁接口"),
+                            QStringLiteral("Could not bind socket. Address and port are already in use."),
+                            QMessageBox::Critical));
+        TMainForm form(service);
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(form.InfoMemo->toPlainText(), QStringLiteral("门锁接口监听服务器已经启动..."));
+    }
+    unsetenv("ENCODERSIM_DIR");
+    close(listener);
+}
+
+}  // namespace
