@@ -1,14 +1,8 @@
 #include "admin/AdminPassword.h"
 
-std::string TrimEntry(std::string_view entry) {
-    while (!entry.empty() && static_cast<unsigned char>(entry.front()) <= ' ') {
-        entry.remove_prefix(1);
-    }
-    while (!entry.empty() && static_cast<unsigned char>(entry.back()) <= ' ') {
-        entry.remove_suffix(1);
-    }
-    return std::string(entry);
-}
+#include "host/TextTrim.h"
+
+std::string TrimEntry(std::string_view entry) { return TrimBlanksAndControls(entry); }
 
 bool CheckPasswordEntry(const TSysOption& sysOption, std::string_view entry) {
     return sysOption.PasswordMatches(TrimEntry(entry));

@@ -2,26 +2,10 @@
 
 #include "doorlock/GuestCardIssue.h"
 #include "host/DateTime.h"
+#include "host/TextTrim.h"
 
 #include <charconv>
 #include <strings.h>
-
-namespace {
-
-// Blanks and control characters off both ends.
-std::string Trimmed(const std::string& text) {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') {
-        ++first;
-    }
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') {
-        --last;
-    }
-    return text.substr(first, last - first);
-}
-
-}  // namespace
 
 std::string DoorResponseToXml(const TResponse& response) {
     return "<DoorResponse><RequestID>" + response.RequestID + "</RequestID>" + "<ResultCode>" +
@@ -49,7 +33,7 @@ void TDoorlockMessageHandler::HandleMessage(TConnection& connection, const std::
     TResponse response;
     document.LoadFromText(request);
     const TXmlNode root = document.Root();
-    const std::string type = Trimmed(root.Attribute("type"));
+    const std::string type = TrimBlanksAndControls(root.Attribute("type"));
     log.WriteLog("执行操作->");
 
     if (type == "IssueCard") {

@@ -1,6 +1,6 @@
 #include "doorlock/XmlReader.h"
 
-#include "host/ProfileFile.h"
+#include "host/WholeNumber.h"
 
 #include <stdexcept>
 #include <strings.h>
@@ -77,14 +77,14 @@ std::string TXmlNode::Text() const {
 
 int32_t TXmlNode::Integer() const {
     const std::string text = Text();
-    if (const auto value = ParseProfileInteger(text)) {
+    if (const auto value = ParseWholeNumber(text)) {
         return *value;
     }
     throw std::invalid_argument("'" + text + "' is not a valid integer value");
 }
 
 int32_t TXmlNode::IntegerOr(int32_t fallback) const {
-    return ParseProfileInteger(Text()).value_or(fallback);
+    return ParseWholeNumber(Text()).value_or(fallback);
 }
 
 void TXmlDocument::LoadFromText(const std::string& text) {

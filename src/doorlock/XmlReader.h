@@ -29,9 +29,10 @@ public:
     // child element. Text of only white space reads as empty. Throws std::out_of_range for a node
     // that does not exist.
     std::string Text() const;
-    // The text as a 32-bit integer; throws std::invalid_argument when it is none.
+    // The text as a signed 32-bit whole number (leading blanks and a sign allowed, nothing after
+    // the digits); throws std::invalid_argument when it is none.
     int32_t Integer() const;
-    // The text as a 32-bit integer, or the fallback when it is none.
+    // The same, or the fallback when the text is no whole number.
     int32_t IntegerOr(int32_t fallback) const;
 
 private:

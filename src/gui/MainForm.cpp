@@ -4,13 +4,16 @@
 #include "gui/ChangePasswordForm.h"
 #include "gui/CheckPasswordForm.h"
 #include "gui/DoorlockTestForm.h"
+#include "gui/MemberTestForm.h"
 #include "gui/MessageBoxes.h"
+#include "modes/PoliceMessageHandler.h"
 #include "service/ServiceApplication.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
@@ -105,8 +108,22 @@ void TMainForm::OptionActionExecute() {
     if (!ShowCheckPassword(service_.Host().SysOption, this)) {
         return;
     }
-    if (service_.Host().Mode == smDoorlock && service_.DoorlockDriver) {
-        service_.DoorlockDriver->ShowOptions();
+    switch (service_.Host().Mode) {
+        case smDoorlock:
+            if (service_.DoorlockDriver) {
+                service_.DoorlockDriver->ShowOptions();
+            }
+            break;
+        case smPolice:
+            if (service_.PoliceProvider) {
+                service_.PoliceProvider->ShowOptions();
+            }
+            break;
+        case smMember:
+            if (service_.MemberProvider) {
+                service_.MemberProvider->ShowOptions();
+            }
+            break;
     }
 }
 
@@ -117,7 +134,36 @@ void TMainForm::ChangePasswordActionExecute() {
 }
 
 void TMainForm::TestActionExecute() {
-    if (service_.Host().Mode == smDoorlock && service_.DoorlockDriver) {
-        ShowDoorlockTestForm([this] { return service_.DoorlockServices(); }, service_.Host().ServiceLock);
+    std::mutex& serviceLock = service_.Host().ServiceLock;
+    switch (service_.Host().Mode) {
+        case smDoorlock:
+            if (service_.DoorlockDriver) {
+                ShowDoorlockTestForm([this] { return service_.DoorlockServices(); }, serviceLock);
+            }
+            break;
+        case smPolice:
+            if (service_.PoliceProvider) {
+                ShowCurrentGuest();
+            }
+            break;
+        case smMember:
+            if (service_.MemberProvider) {
+                ShowMemberTestForm(*service_.MemberProvider, serviceLock);
+            }
+            break;
     }
+}
+
+void TMainForm::ShowCurrentGuest() {
+    QString text;
+    try {
+        std::lock_guard lock(service_.Host().ServiceLock);
+        const TGuestInfo* guest = service_.PoliceProvider->GetCurrentGuest();
+        text = guest ? QString::fromStdString(GuestToXml(*guest)) : QStringLiteral("没有当前客人");
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+    box.exec();
 }

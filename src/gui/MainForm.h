@@ -33,6 +33,7 @@ private:
     void OptionActionExecute();
     void ChangePasswordActionExecute();
     void TestActionExecute();
+    void ShowCurrentGuest();
 
     TServiceApplication& service_;
 };

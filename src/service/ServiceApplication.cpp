@@ -2,6 +2,10 @@
 
 #include "doorlock/DoorlockMessageHandler.h"
 #include "lock/AdelV91Doorlock.h"
+#include "modes/MemberMessageHandler.h"
+#include "modes/PoliceMessageHandler.h"
+
+#include <stdexcept>
 
 TServiceApplication::TServiceApplication(const std::string& programDirectory, TServiceMode mode,
                                          const Clock& clock, std::function<void()> showLockOptions)
@@ -39,6 +43,30 @@ TDoorlockServices TServiceApplication::DoorlockServices() {
     return {host_.SysOption, host_.Log, recordStore_, DoorlockDriver, host_.clock};
 }
 
+void TServiceApplication::InstallPoliceProvider(std::unique_ptr<TBasePolice> provider) {
+    if (host_.ServerActive()) {
+        throw std::logic_error("a provider is installed before the server starts");
+    }
+    policeProvider_ = std::move(provider);
+    PoliceProvider = policeProvider_.get();
+}
+
+void TServiceApplication::InstallMemberProvider(std::unique_ptr<TBaseMember> provider) {
+    if (host_.ServerActive()) {
+        throw std::logic_error("a provider is installed before the server starts");
+    }
+    memberProvider_ = std::move(provider);
+    MemberProvider = memberProvider_.get();
+}
+
 std::unique_ptr<TMessageHandler> TServiceApplication::CreateHandler() {
+    switch (host_.Mode) {
+        case smPolice:
+            return std::make_unique<TPoliceMessageHandler>(host_.Log, PoliceProvider);
+        case smMember:
+            return std::make_unique<TMemberMessageHandler>(host_.Log, MemberProvider);
+        case smDoorlock:
+            break;
+    }
     return std::make_unique<TDoorlockMessageHandler>(DoorlockServices());
 }

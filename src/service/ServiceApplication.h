@@ -4,6 +4,8 @@
 #include "doorlock/DoorlockServices.h"
 #include "host/ServiceHost.h"
 #include "lock/BaseDoorlock.h"
+#include "modes/BaseMember.h"
+#include "modes/BasePolice.h"
 
 #include <memory>
 #include <string>
@@ -36,12 +38,23 @@ public:
     // What a door-lock request or the test dialog works with; take the host's service lock.
     TDoorlockServices DoorlockServices();
 
+    // Installs the guest-data source of the police mode, or the member-card device of the
+    // member mode; only before the server starts (throws std::logic_error after). The service
+    // keeps it until it ends.
+    void InstallPoliceProvider(std::unique_ptr<TBasePolice> provider);
+    void InstallMemberProvider(std::unique_ptr<TBaseMember> provider);
+
     // The encoder, for everything but start-up and shut-down; empty means no encoder.
     TBaseDoorlock* DoorlockDriver = nullptr;
+    // The providers of modes 2 and 3; empty unless installed.
+    TBasePolice* PoliceProvider = nullptr;
+    TBaseMember* MemberProvider = nullptr;
 
 private:
     std::unique_ptr<TMessageHandler> CreateHandler();
 
+    std::unique_ptr<TBasePolice> policeProvider_;
+    std::unique_ptr<TBaseMember> memberProvider_;
     TServiceHost host_;
     TDoorlockRecordManager recordStore_;
     std::unique_ptr<TBaseDoorlock> driver_;

@@ -1,13 +1,13 @@
 #include "doorlock/DoorlockMessageHandler.h"
 
-#include "DoorlockServiceFixture.h"
+#include "support/ServiceFixture.h"
 #include "doorlock/DoorlockTestCard.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class DoorlockMessageHandlerTest : public DoorlockServiceFixture {};
+class DoorlockMessageHandlerTest : public ServiceFixture {};
 
 TEST_F(DoorlockMessageHandlerTest, IssueCardAppliesBothDelaysAndAnswers) {
     Start("DelayMinutes=30\r\nDelayMinutes2=60\r\n");
@@ -173,7 +173,7 @@ TEST(DoorlockMessageHandlerUnitTest, ResponseIsPlainConcatenation) {
 
 namespace {
 
-class DoorlockTestCardTest : public DoorlockServiceFixture {};
+class DoorlockTestCardTest : public ServiceFixture {};
 
 TEST_F(DoorlockTestCardTest, DefaultTimesAreAnHourBackAndTwoDaysAhead) {
     const TestCardTimes times = DefaultTestCardTimes(EncodeDateTime({2008, 12, 1, 0, 30, 15}));

@@ -1,4 +1,4 @@
-#include "DoorlockServiceFixture.h"
+#include "support/ServiceFixture.h"
 
 #include <mutex>
 #include <regex>
@@ -7,7 +7,7 @@
 
 namespace {
 
-class DoorlockReliabilityTest : public DoorlockServiceFixture {};
+class DoorlockReliabilityTest : public ServiceFixture {};
 
 // Many PMS clients at once: every request is answered, every issue journalled exactly once with
 // the number the encoder gave, every log line whole.

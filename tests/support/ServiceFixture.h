@@ -13,30 +13,39 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-// The door-lock service as a whole, in a fresh program directory, with the simulated encoder,
-// a real Client.db and a fixed clock; requests go over loopback TCP.
-class DoorlockServiceFixture : public testing::Test {
+// The service as a whole, in a fresh program directory, with the simulated encoder, a real
+// Client.db and a fixed clock; requests go over loopback TCP.
+class ServiceFixture : public testing::Test {
 protected:
     using Rows = std::vector<std::vector<std::string>>;
 
-    ~DoorlockServiceFixture() override {
+    ~ServiceFixture() override {
         service.reset();
         unsetenv("ENCODERSIM_DIR");
     }
 
-    // Starts the service with these DoorlockOption keys (CR LF lines) in Option.ini.
+    // Starts the door-lock service with these DoorlockOption keys (CR LF lines) in Option.ini.
     void Start(const std::string& doorlockOptions = "") {
-        folder.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=0\r\n[DoorlockOption]\r\n" + doorlockOptions);
+        StartMode(smDoorlock, "[DoorlockOption]\r\n" + doorlockOptions, [](TServiceApplication&) {});
+    }
+
+    // Starts the service in a mode, on any free port; install puts providers in place first.
+    void StartMode(TServiceMode mode, const std::string& options,
+                   const std::function<void(TServiceApplication&)>& install) {
+        folder.WriteFile("Option.ini",
+                         "[SysOption]\r\nDoorlockPortNo=0\r\nPolicePortNo=0\r\nMemberPortNo=0\r\n" + options);
         setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
         EndSession();
         folder.WriteFile("EncoderSim.log", "");
-        service = std::make_unique<TServiceApplication>(folder.Dir(), smDoorlock, clock);
+        service = std::make_unique<TServiceApplication>(folder.Dir(), mode, clock);
+        install(*service);
         service->StartServer([](const std::string&) {});
     }
 

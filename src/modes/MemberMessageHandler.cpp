@@ -1,0 +1,89 @@
+#include "modes/MemberMessageHandler.h"
+
+#include "host/TextTrim.h"
+
+namespace {
+
+// The channel a request names at this position: -1 when the child is absent or no whole number.
+int32_t ChannelAt(const TXmlNode& root, int position) {
+    const TXmlNode child = root.Child(position);
+    return child.Exists() ? child.IntegerOr(-1) : -1;
+}
+
+std::string Element(const char* name, const std::string& text) {
+    return std::string("<") + name + ">" + text + "</" + name + ">";
+}
+
+}  // namespace
+
+std::string FilterCardNo(const std::string& cardNo) {
+    std::string filtered;
+    for (char c : cardNo) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            filtered += c;
+        }
+    }
+    return filtered;
+}
+
+TMemberMessageHandler::TMemberMessageHandler(TLogFile& log, TBaseMember* provider)
+    : log_(log), provider_(provider) {}
+
+void TMemberMessageHandler::HandleMessage(TConnection& connection, const std::string& request) {
+    log_.WriteLog("收到消息: \r\n" + request);
+    TResponse response;
+    TXmlDocument document;
+    document.LoadFromText(request);
+    const TXmlNode root = document.Root();
+    const std::string operation = TrimBlanksAndControls(root.Attribute("type"));
+
+    if (operation == "WriteMemberCard") {
+        const std::string cardNo = root.Child(1).Text();
+        const bool ok = WriteMemberCard(root);
+        response.ResultCode = ok ? "200" : "500";
+        response.ResultMessage = ok ? "写卡成功" : "写卡失败";
+        response.CardNo = cardNo;
+        log_.WriteLog((ok ? "写卡成功,卡号为:" : "写卡失败,卡号为:") + cardNo);
+        SendResponse(connection, response);
+    } else if (operation == "ReadMemberCard") {
+        const bool readFlag = root.Child(1).Integer() == 1;
+        const int32_t channel = ChannelAt(root, 2);
+        std::string cardNo, password, expireDate, guestName, score;
+        if (ReadMemberCard(readFlag, cardNo, password, expireDate, guestName, score, channel)) {
+            response = {"", "200", "读卡成功", FilterCardNo(cardNo), password, expireDate, guestName, score};
+            log_.WriteLog("读卡成功，卡号为：" + response.CardNo);
+        } else {
+            response.ResultCode = "500";
+            response.ResultMessage = "读卡失败";  // whatever the provider left is discarded
+            log_.WriteLog("读卡失败");
+        }
+        SendResponse(connection, response);
+    }
+}
+
+bool TMemberMessageHandler::WriteMemberCard(const TXmlNode& root) {
+    // All five children are taken before the provider is asked, installed or not.
+    std::string texts[5];
+    for (int position = 0; position < 5; ++position) {
+        texts[position] = root.Child(position).Text();
+    }
+    const int32_t channel = ChannelAt(root, 5);
+    return provider_ && provider_->WriteCard(texts[1], texts[2], texts[3], texts[4], channel);
+}
+
+bool TMemberMessageHandler::ReadMemberCard(bool readFlag, std::string& cardNo, std::string& password,
+                                           std::string& expireDate, std::string& guestName,
+                                           std::string& score, int32_t channel) {
+    return provider_ && provider_->ReadCard(readFlag, cardNo, password, expireDate, guestName, score, channel);
+}
+
+void TMemberMessageHandler::SendResponse(TConnection& connection, const TResponse& response) {
+    SendReplyText(connection, ResponseToXml(response));
+}
+
+std::string TMemberMessageHandler::ResponseToXml(const TResponse& r) {
+    return "<DoorResponse>" + Element("RequestID", r.RequestID) + Element("ResultCode", r.ResultCode) +
+           Element("ResultMessage", r.ResultMessage) + Element("CardNo", r.CardNo) +
+           Element("ExpireDate", r.ExpireDate) + Element("GuestName", r.GuestName) + Element("Score", r.Score) +
+           Element("Password", r.Password) + "</DoorResponse>";
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "doorlock/XmlReader.h"
+#include "host/LogFile.h"
+#include "host/MessageHandler.h"
+#include "modes/BaseMember.h"
+
+#include <string>
+
+// Keeps ASCII letters and digits only: every other character, multi-byte ones whole, goes.
+std::string FilterCardNo(const std::string& cardNo);
+
+// Carries out one member-card request (WriteMemberCard, ReadMemberCard) through the installed
+// member-card provider and answers with a member DoorResponse. A request that does not parse, lacks
+// a child or has a read flag that is no whole number ends with an exception and no reply.
+class TMemberMessageHandler final : public TMessageHandler {
+public:
+    // The member reply record; all texts.
+    struct TResponse {
+        std::string RequestID;
+        std::string ResultCode;
+        std::string ResultMessage;
+        std::string CardNo;
+        std::string Password;
+        std::string ExpireDate;
+        std::string GuestName;
+        std::string Score;
+    };
+
+    // provider may be null: every card operation then fails.
+    TMemberMessageHandler(TLogFile& log, TBaseMember* provider);
+
+    void HandleMessage(TConnection& connection, const std::string& request) override;
+
+    bool WriteMemberCard(const TXmlNode& root);
+    bool ReadMemberCard(bool readFlag, std::string& cardNo, std::string& password, std::string& expireDate,
+                        std::string& guestName, std::string& score, int32_t channel);
+    void SendResponse(TConnection& connection, const TResponse& response);
+
+    // The reply text: eight elements in order, Password last; no escaping.
+    static std::string ResponseToXml(const TResponse& response);
+
+private:
+    TLogFile& log_;
+    TBaseMember* provider_;
+};

@@ -1,0 +1,50 @@
+#include "modes/PoliceMessageHandler.h"
+
+#include "host/WholeNumber.h"
+
+#include <stdexcept>
+
+namespace {
+
+std::string Element(const char* name, const std::string& text) {
+    return std::string("<") + name + ">" + text + "</" + name + ">";
+}
+
+}  // namespace
+
+std::string GuestToXml(const TGuestInfo& g) {
+    const auto gender = ParseWholeNumber(g.GenderID);
+    if (!gender) {
+        throw std::invalid_argument("'" + g.GenderID + "' is not a valid integer value");
+    }
+    const int64_t salutation = static_cast<int64_t>(*gender) + 1;
+    return "<Guest>" + Element("RoomNo", g.RoomNo) + Element("EnterTime", g.EnterTime) +
+           "<IdCardTypeID>11</IdCardTypeID>" + Element("IdCardNo", g.IdCardNo) + Element("Name", g.Name) +
+           Element("Nationality", g.Nationality) + Element("GenderID", g.GenderID) +
+           Element("SalutationID", std::to_string(salutation)) + Element("CountryCode", g.CountryCode) +
+           Element("ProvinceCode", g.ProvinceCode) + Element("Address", g.Address) +
+           Element("Birthday", g.Birthday) + "</Guest>";
+}
+
+std::string PoliceResponseText(const TGuestInfo* guest) {
+    return "<PoliceResponse>" + (guest ? GuestToXml(*guest) : std::string()) + "</PoliceResponse>";
+}
+
+TPoliceMessageHandler::TPoliceMessageHandler(TLogFile& log, TBasePolice* provider)
+    : log_(log), provider_(provider) {}
+
+void TPoliceMessageHandler::HandleMessage(TConnection& connection, const std::string& request) {
+    log_.WriteLog("收到消息: \r\n" + request);
+    if (!provider_) {
+        // "No current guest" would pass a missing data source off as a normal answer.
+        log_.WriteLog("未安装客人数据来源, 不作应答");
+        return;
+    }
+    SendResponse(connection, provider_->GetCurrentGuest());
+}
+
+void TPoliceMessageHandler::SendResponse(TConnection& connection, const TGuestInfo* guest) {
+    const std::string reply = PoliceResponseText(guest);
+    log_.WriteLog("返回结果: \r\n" + reply);
+    SendReplyText(connection, reply);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "host/LogFile.h"
+#include "host/MessageHandler.h"
+#include "modes/BasePolice.h"
+
+#include <string>
+
+// The Guest text of one record: twelve elements, IdCardTypeID always 11, SalutationID = GenderID + 1;
+// no escaping. Throws std::invalid_argument when GenderID is no whole number.
+std::string GuestToXml(const TGuestInfo& guest);
+
+// The reply for a guest, or "<PoliceResponse></PoliceResponse>" when there is none.
+std::string PoliceResponseText(const TGuestInfo* guest);
+
+// Answers every request, whatever it holds, with the provider's current guest.
+class TPoliceMessageHandler final : public TMessageHandler {
+public:
+    // provider may be null: the request is logged, with a line saying no guest data source is
+    // installed, and closed without a reply.
+    TPoliceMessageHandler(TLogFile& log, TBasePolice* provider);
+
+    void HandleMessage(TConnection& connection, const std::string& request) override;
+    void SendResponse(TConnection& connection, const TGuestInfo* guest);
+
+private:
+    TLogFile& log_;
+    TBasePolice* provider_;
+};

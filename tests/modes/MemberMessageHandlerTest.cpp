@@ -1,0 +1,122 @@
+#include "modes/MemberMessageHandler.h"
+
+#include "FakeProviders.h"
+#include "support/ServiceFixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string MemberReply(const std::string& code, const std::string& message, const std::string& cardNo,
+                        const std::string& expire = "", const std::string& guest = "",
+                        const std::string& score = "", const std::string& password = "") {
+    return "<DoorResponse><RequestID></RequestID><ResultCode>" + code + "</ResultCode><ResultMessage>" + message +
+           "</ResultMessage><CardNo>" + cardNo + "</CardNo><ExpireDate>" + expire + "</ExpireDate><GuestName>" +
+           guest + "</GuestName><Score>" + score + "</Score><Password>" + password + "</Password></DoorResponse>";
+}
+
+std::string ReadRequest(const std::string& children, const std::string& type = "ReadMemberCard") {
+    return "<Member type=\"" + type + "\"><Id/>" + children + "</Member>";
+}
+
+std::string WriteRequest(const std::string& children) {
+    return "<Member type=\"WriteMemberCard\"><Id/>" + children + "</Member>";
+}
+
+class MemberMessageHandlerTest : public ServiceFixture {
+protected:
+    void StartWith(bool provider = true) {
+        StartMode(smMember, "", [&](TServiceApplication& app) {
+            if (provider) {
+                auto fake = std::make_unique<FakeMember>();
+                member = fake.get();
+                app.InstallMemberProvider(std::move(fake));
+            }
+        });
+    }
+    FakeMember* member = nullptr;
+};
+
+TEST_F(MemberMessageHandlerTest, ReadAnswersWithTheFilteredCardNumberAndPasswordLast) {
+    StartWith();
+    const std::string request = ReadRequest("<Flag>1</Flag>");
+    EXPECT_EQ(Send(request), MemberReply("200", "读卡成功", "1234AB", "2027-12-31", "张三", "120", "p&w"));
+    EXPECT_EQ(member->calls, Lines{"ReadCard(1,-1)"});
+    EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\n" + request, "读卡成功，卡号为：1234AB"}));
+}
+
+TEST_F(MemberMessageHandlerTest, CardNumberOfChineseOnlyIsEmpty) {
+    StartWith();
+    member->card.cardNo = "会员卡号";
+    EXPECT_EQ(Send(ReadRequest("<Flag>0</Flag>")), MemberReply("200", "读卡成功", "", "2027-12-31", "张三", "120", "p&w"));
+}
+
+TEST_F(MemberMessageHandlerTest, ReadFlagAndChannelReadings) {
+    StartWith();
+    const std::pair<std::string, std::string> cases[] = {
+        {"<F>1</F>", "ReadCard(1,-1)"},           {"<F>0</F>", "ReadCard(0,-1)"},
+        {"<F>2</F>", "ReadCard(0,-1)"},           {"<F> +1</F>", "ReadCard(1,-1)"},
+        {"<F>1</F><C>11</C>", "ReadCard(1,11)"}, {"<F>1</F><C>ab</C>", "ReadCard(1,-1)"},
+        {"<F>1</F><C></C>", "ReadCard(1,-1)"},
+    };
+    for (const auto& [children, call] : cases) {
+        member->calls.clear();
+        EXPECT_NE(Send(ReadRequest(children)), "(none)") << children;
+        EXPECT_EQ(member->calls, Lines{call}) << children;
+    }
+    for (const char* children : {"<F></F>", "<F>ab</F>", "<F>1x</F>", ""}) {
+        member->calls.clear();
+        EXPECT_EQ(Send(ReadRequest(children)), "(none)") << children;
+        EXPECT_TRUE(member->calls.empty());
+    }
+}
+
+TEST_F(MemberMessageHandlerTest, WriteChannelAndChildren) {
+    StartWith();
+    const std::pair<std::string, std::string> cases[] = {
+        {"<N>A-1</N><B>x</B><C>y</C><D>z</D>", "WriteCard(A-1,x,y,z,-1)"},
+        {"<N>A-1</N><B>22</B><C>y</C><D>z</D><Ch>11</Ch>", "WriteCard(A-1,22,y,z,11)"},
+        {"<N>A-1</N><B>x</B><C>y</C><D>z</D><Ch>ab</Ch>", "WriteCard(A-1,x,y,z,-1)"},
+    };
+    for (const auto& [children, call] : cases) {
+        member->calls.clear();
+        EXPECT_EQ(Send(WriteRequest(children)), MemberReply("200", "写卡成功", "A-1")) << children;
+        EXPECT_EQ(member->calls, Lines{call});
+    }
+    member->calls.clear();
+    EXPECT_EQ(Send(WriteRequest("<N>A-1</N><B>x</B><C>y</C>")), "(none)");
+    EXPECT_TRUE(member->calls.empty());
+    EXPECT_EQ(Log().back(), "收到消息: \r\n" + WriteRequest("<N>A-1</N><B>x</B><C>y</C>"));
+}
+
+TEST_F(MemberMessageHandlerTest, TypeIsTrimmedButCaseSensitive) {
+    StartWith();
+    EXPECT_NE(Send(ReadRequest("<F>1</F>", "  ReadMemberCard\t")), "(none)");
+    EXPECT_EQ(Send(ReadRequest("<F>1</F>", "readmembercard")), "(none)");
+    EXPECT_EQ(Log().back(), "收到消息: \r\n" + ReadRequest("<F>1</F>", "readmembercard"));
+}
+
+TEST_F(MemberMessageHandlerTest, FailuresEchoTheWrittenNumberAndDropWhatWasRead) {
+    StartWith();
+    member->writeResult = false;
+    member->readResult = false;
+    EXPECT_EQ(Send(WriteRequest("<N>7 7</N><B/><C/><D/>")), MemberReply("500", "写卡失败", "7 7"));
+    EXPECT_EQ(Log().back(), "写卡失败,卡号为:7 7");
+    EXPECT_EQ(Send(ReadRequest("<F>1</F>")), MemberReply("500", "读卡失败", ""));
+    EXPECT_EQ(Log().back(), "读卡失败");
+}
+
+TEST_F(MemberMessageHandlerTest, WithoutAProviderEveryCardOperationFails) {
+    StartWith(false);
+    EXPECT_EQ(Send(WriteRequest("<N>88</N><B/><C/><D/>")), MemberReply("500", "写卡失败", "88"));
+    EXPECT_EQ(Send(ReadRequest("<F>1</F>")), MemberReply("500", "读卡失败", ""));
+    EXPECT_EQ(Send(WriteRequest("<N>88</N><B/><C/>")), "(none)");
+}
+
+TEST(MemberCardFilterTest, KeepsAsciiLettersAndDigitsOnly) {
+    EXPECT_EQ(FilterCardNo("12-34 AB"), "1234AB");
+    EXPECT_EQ(FilterCardNo("张三A1é"), "A1");
+    EXPECT_EQ(FilterCardNo(""), "");
+}
+
+}  // namespace

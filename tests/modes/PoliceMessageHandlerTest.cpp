@@ -1,0 +1,92 @@
+#include "modes/PoliceMessageHandler.h"
+
+#include "FakeProviders.h"
+#include "support/ServiceFixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class PoliceMessageHandlerTest : public ServiceFixture {
+protected:
+    void StartWith(bool provider = true) {
+        StartMode(smPolice, "", [&](TServiceApplication& app) {
+            if (provider) {
+                auto fake = std::make_unique<FakePolice>();
+                police = fake.get();
+                app.InstallPoliceProvider(std::move(fake));
+            }
+        });
+    }
+
+    std::string Guest(const std::string& gender, const std::string& salutation) {
+        return "<Guest><RoomNo>0101</RoomNo><EnterTime>2008-12-01 14:00</EnterTime><IdCardTypeID>11</IdCardTypeID>"
+               "<IdCardNo>110101199001011234</IdCardNo><Name>张三</Name><Nationality>汉</Nationality><GenderID>" +
+               gender + "</GenderID><SalutationID>" + salutation +
+               "</SalutationID><CountryCode>CHN</CountryCode><ProvinceCode>11</ProvinceCode>"
+               "<Address>北京<东城>&</Address><Birthday>1990-01-01</Birthday></Guest>";
+    }
+
+    FakePolice* police = nullptr;
+};
+
+TEST_F(PoliceMessageHandlerTest, AnyRequestGetsTheCurrentGuest) {
+    StartWith();
+    const std::string reply = "<PoliceResponse>" + Guest("1", "2") + "</PoliceResponse>";
+    EXPECT_EQ(Send(""), reply);  // the NUL byte alone
+    EXPECT_EQ(Send("not xml at all"), reply);
+    EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\n", "返回结果: \r\n" + reply, "收到消息: \r\nnot xml at all",
+                            "返回结果: \r\n" + reply}));
+    // Chinese goes out as UTF-8 and into the log as GBK.
+    const std::string log = folder.ReadFile(FormatDateStamp(kNow) + ".LOG");
+    EXPECT_NE(log.find("<Name>\xD5\xC5\xC8\xFD</Name>"), std::string::npos);
+}
+
+TEST_F(PoliceMessageHandlerTest, NoCurrentGuestIsAnEmptyResponse) {
+    StartWith();
+    police->hasGuest = false;
+    EXPECT_EQ(Send("<q/>"), "<PoliceResponse></PoliceResponse>");
+    EXPECT_EQ(Log().back(), "返回结果: \r\n<PoliceResponse></PoliceResponse>");
+}
+
+TEST_F(PoliceMessageHandlerTest, SalutationIsGenderPlusOne) {
+    StartWith();
+    const std::pair<const char*, const char*> cases[] = {{"1", "2"}, {"0", "1"}, {"-1", "0"}, {" 2", "3"}, {"+4", "5"}};
+    for (const auto& [gender, salutation] : cases) {
+        police->guest.GenderID = gender;
+        EXPECT_EQ(Send("q"), "<PoliceResponse>" + Guest(gender, salutation) + "</PoliceResponse>") << gender;
+    }
+    for (const char* gender : {"", "a", "2 ", "0x1"}) {
+        police->guest.GenderID = gender;
+        EXPECT_EQ(Send("q"), "(none)") << gender;
+        EXPECT_EQ(Log().back(), "收到消息: \r\nq");  // no result line either
+    }
+}
+
+TEST_F(PoliceMessageHandlerTest, IdCardTypeIsAlwaysEleven) {
+    StartWith();
+    police->guest.IdCardTypeID = "3";
+    police->guest.SalutationID = "9";
+    EXPECT_EQ(Send("q"), "<PoliceResponse>" + Guest("1", "2") + "</PoliceResponse>");
+}
+
+TEST_F(PoliceMessageHandlerTest, WithoutAProviderNothingIsAnswered) {
+    StartWith(false);
+    EXPECT_EQ(Send("q"), "(none)");
+    EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\nq", "未安装客人数据来源, 不作应答"}));
+}
+
+TEST(PoliceProviderInstallTest, OnlyBeforeTheServerStarts) {
+    ProgramFolder folder{"Install.ini"};
+    folder.WriteFile("Option.ini", "[SysOption]\r\nPolicePortNo=0\r\n");
+    setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
+    {
+        TServiceApplication app(folder.Dir(), smPolice);
+        app.InstallPoliceProvider(std::make_unique<FakePolice>());
+        app.StartServer([](const std::string&) {});
+        EXPECT_THROW(app.InstallPoliceProvider(std::make_unique<FakePolice>()), std::logic_error);
+    }
+    unsetenv("ENCODERSIM_DIR");
+}
+
+}  // namespace
