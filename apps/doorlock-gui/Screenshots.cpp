@@ -7,6 +7,7 @@
 #include "gui/CheckPasswordForm.h"
 #include "gui/DoorlockTestForm.h"
 #include "gui/MainForm.h"
+#include "gui/MemberTestForm.h"
 #include "gui/OptionForm.h"
 #include "service/ServiceApplication.h"
 
@@ -64,6 +65,23 @@ int main(int argc, char** argv) {
         Save(about, out, "about");
         TDoorlockTestForm test([&service] { return service.DoorlockServices(); }, service.Host().ServiceLock);
         Save(test, out, "encoder-test");
+        // The member-card device's dialog needs a device; this one does nothing.
+        struct IdleMember final : TBaseMember {
+            void ShowOptions() override {}
+            void Open() override {}
+            void Close() override {}
+            void Beep() override {}
+            bool WriteCard(const std::string&, const std::string&, const std::string&, const std::string&,
+                           int32_t) override {
+                return false;
+            }
+            bool ReadCard(bool, std::string&, std::string&, std::string&, std::string&, std::string&,
+                          int32_t) override {
+                return false;
+            }
+        } member;
+        TMemberTestForm memberTest(member, service.Host().ServiceLock);
+        Save(memberTest, out, "member-test");
         QMessageBox notice(QMessageBox::Information, QString::fromUtf8(kMessageCaption),
                            QString::fromUtf8(kPasswordChangedText), QMessageBox::Ok);
         Save(notice, out, "message");
