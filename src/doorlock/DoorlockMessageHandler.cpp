@@ -2,16 +2,16 @@
 
 #include "doorlock/GuestCardIssue.h"
 #include "host/DateTime.h"
+#include "host/ReplyText.h"
 #include "host/TextTrim.h"
 
 #include <charconv>
 #include <strings.h>
 
 std::string DoorResponseToXml(const TResponse& response) {
-    return "<DoorResponse><RequestID>" + response.RequestID + "</RequestID>" + "<ResultCode>" +
-           response.ResultCode + "</ResultCode>" + "<ResultMessage>" + response.ResultMessage +
-           "</ResultMessage>" + "<CardNo>" + std::to_string(response.CardNo) + "</CardNo>" +
-           "</DoorResponse>";
+    return "<DoorResponse>" + XmlElement("RequestID", response.RequestID) +
+           XmlElement("ResultCode", response.ResultCode) + XmlElement("ResultMessage", response.ResultMessage) +
+           XmlElement("CardNo", std::to_string(response.CardNo)) + "</DoorResponse>";
 }
 
 bool ReadCopyFlag(const std::string& text) {

@@ -1,6 +1,7 @@
 #include "gui/ChangePasswordForm.h"
 
 #include "admin/AdminPassword.h"
+#include "gui/FormControls.h"
 #include "gui/KeysIcon.h"
 #include "gui/MessageBoxes.h"
 
@@ -10,39 +11,22 @@
 
 TChangePasswordForm::TChangePasswordForm(TSysOption& sysOption, std::mutex& serviceLock, QWidget* owner)
     : QDialog(owner), sysOption_(sysOption), serviceLock_(serviceLock) {
-    setObjectName("ChangePasswordForm");
-    setWindowTitle(QStringLiteral("更改管理员密码"));
-    setFixedSize(346, 163);
-    QFont dialogFont(QStringLiteral("SimSun"));
-    dialogFont.setPixelSize(12);
-    setFont(dialogFont);
+    SetUpDialog(*this, "ChangePasswordForm", "更改管理员密码", {346, 163}, "SimSun", 12);
 
     auto* image = new QLabel(this);
     image->setObjectName("Image1");
     image->setGeometry(28, 24, 48, 48);
     image->setPixmap(KeysIcon(48));
-    auto* label1 = new QLabel(QStringLiteral("新密码："), this);
-    label1->setObjectName("Label1");
-    label1->move(124, 32);
-    auto* label2 = new QLabel(QStringLiteral("新密码确认："), this);
-    label2->setObjectName("Label2");
-    label2->move(100, 68);
+    AddLabel(this, "Label1", "新密码：", QPoint{124, 32});
+    AddLabel(this, "Label2", "新密码确认：", QPoint{100, 68});
 
-    edtPswd = new QLineEdit(this);
-    edtPswd->setObjectName("edtPswd");
-    edtPswd->setGeometry(176, 28, 137, 20);
+    edtPswd = AddEdit(this, "edtPswd", "", {176, 28, 137, 20});
     edtPswd->setEchoMode(QLineEdit::Password);
-    edtConfirmPswd = new QLineEdit(this);
-    edtConfirmPswd->setObjectName("edtConfirmPswd");
-    edtConfirmPswd->setGeometry(176, 64, 137, 20);
+    edtConfirmPswd = AddEdit(this, "edtConfirmPswd", "", {176, 64, 137, 20});
     edtConfirmPswd->setEchoMode(QLineEdit::Password);
-    btnOK = new QPushButton(QStringLiteral("确定"), this);
-    btnOK->setObjectName("btnOK");
-    btnOK->setGeometry(154, 116, 73, 23);
+    btnOK = AddButton(this, "btnOK", "确定", {154, 116, 73, 23});
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName("btnCancel");
-    btnCancel->setGeometry(242, 116, 73, 23);
+    btnCancel = AddButton(this, "btnCancel", "取消", {242, 116, 73, 23});
 
     setTabOrder(edtPswd, edtConfirmPswd);
     setTabOrder(edtConfirmPswd, btnOK);

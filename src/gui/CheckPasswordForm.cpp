@@ -1,6 +1,7 @@
 #include "gui/CheckPasswordForm.h"
 
 #include "admin/AdminPassword.h"
+#include "gui/FormControls.h"
 #include "gui/KeysIcon.h"
 #include "gui/MessageBoxes.h"
 
@@ -10,32 +11,19 @@
 
 TCheckPasswordForm::TCheckPasswordForm(const TSysOption& sysOption, QWidget* owner)
     : QDialog(owner), sysOption_(sysOption) {
-    setObjectName("CheckPasswordForm");
-    setWindowTitle(QStringLiteral("请输入管理员密码"));
-    setFixedSize(306, 140);
-    QFont dialogFont(QStringLiteral("SimSun"));
-    dialogFont.setPixelSize(12);
-    setFont(dialogFont);
+    SetUpDialog(*this, "CheckPasswordForm", "请输入管理员密码", {306, 140}, "SimSun", 12);
 
     auto* image = new QLabel(this);
     image->setObjectName("Image1");
     image->setGeometry(28, 28, 32, 32);
     image->setPixmap(KeysIcon(32));
-    auto* label = new QLabel(QStringLiteral("密码："), this);
-    label->setObjectName("Label1");
-    label->move(88, 40);
+    AddLabel(this, "Label1", "密码：", QPoint{88, 40});
 
-    edtPswd = new QLineEdit(this);
-    edtPswd->setObjectName("edtPswd");
-    edtPswd->setGeometry(128, 36, 153, 20);
+    edtPswd = AddEdit(this, "edtPswd", "", {128, 36, 153, 20});
     edtPswd->setEchoMode(QLineEdit::Password);
-    btnOK = new QPushButton(QStringLiteral("确定"), this);
-    btnOK->setObjectName("btnOK");
-    btnOK->setGeometry(120, 96, 73, 23);
+    btnOK = AddButton(this, "btnOK", "确定", {120, 96, 73, 23});
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName("btnCancel");
-    btnCancel->setGeometry(208, 96, 73, 23);
+    btnCancel = AddButton(this, "btnCancel", "取消", {208, 96, 73, 23});
 
     setTabOrder(edtPswd, btnOK);
     setTabOrder(btnOK, btnCancel);

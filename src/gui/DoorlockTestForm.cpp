@@ -1,6 +1,7 @@
 #include "gui/DoorlockTestForm.h"
 
 #include "doorlock/DoorlockTestCard.h"
+#include "gui/FormControls.h"
 #include "gui/MessageBoxes.h"
 
 #include <QCheckBox>
@@ -8,64 +9,35 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const char* text, QRect geometry) {
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    return button;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name, const char* text, QRect geometry) {
-    auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
-    edit->setObjectName(name);
-    edit->setGeometry(geometry);
-    return edit;
-}
-
-void Label(QWidget* parent, const char* name, const char* text, QRect geometry) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-}
-
-}  // namespace
-
 TDoorlockTestForm::TDoorlockTestForm(std::function<TDoorlockServices()> services, std::mutex& serviceLock)
     : QDialog(nullptr), services_(std::move(services)), serviceLock_(serviceLock) {
-    setObjectName("DoorlockTestForm");
-    setWindowTitle(QStringLiteral("测试"));
-    setFixedSize(599, 394);
-    QFont dialogFont(QStringLiteral("MS Sans Serif"));
-    dialogFont.setPixelSize(12);
-    setFont(dialogFont);
+    SetUpDialog(*this, "DoorlockTestForm", "测试", {599, 394}, "MS Sans Serif", 12);
 
-    OpenPortBtn = Button(this, "OpenPortBtn", "打开串口", {40, 32, 100, 28});
-    beepBtn = Button(this, "beepBtn", "Beep", {160, 32, 100, 28});
-    ClosePortBtn = Button(this, "ClosePortBtn", "关闭串口", {280, 32, 100, 28});
+    OpenPortBtn = AddButton(this, "OpenPortBtn", "打开串口", {40, 32, 100, 28});
+    beepBtn = AddButton(this, "beepBtn", "Beep", {160, 32, 100, 28});
+    ClosePortBtn = AddButton(this, "ClosePortBtn", "关闭串口", {280, 32, 100, 28});
 
-    Label(this, "Label2", "楼号:", {40, 104, 40, 20});
-    RoomBuildingCodeTxt = Edit(this, "RoomBuildingCodeTxt", "00", {82, 102, 90, 24});
-    Label(this, "Label3", "楼层:", {200, 104, 40, 20});
-    RoomFloorCodeTxt = Edit(this, "RoomFloorCodeTxt", "01", {242, 102, 90, 24});
-    Label(this, "Label4", "房号:", {360, 104, 40, 20});
-    RoomNoTxt = Edit(this, "RoomNoTxt", "01", {402, 102, 90, 24});
+    AddLabel(this, "Label2", "楼号:", {40, 104, 40, 20});
+    RoomBuildingCodeTxt = AddEdit(this, "RoomBuildingCodeTxt", "00", {82, 102, 90, 24});
+    AddLabel(this, "Label3", "楼层:", {200, 104, 40, 20});
+    RoomFloorCodeTxt = AddEdit(this, "RoomFloorCodeTxt", "01", {242, 102, 90, 24});
+    AddLabel(this, "Label4", "房号:", {360, 104, 40, 20});
+    RoomNoTxt = AddEdit(this, "RoomNoTxt", "01", {402, 102, 90, 24});
 
-    Label(this, "Label7", "起始时间：", {40, 164, 80, 20});
-    CheckInDateTimeTxt = Edit(this, "CheckInDateTimeTxt", "", {122, 162, 170, 24});
-    Label(this, "Label8", "到", {304, 164, 20, 20});
-    CheckOutDateTimeTxt = Edit(this, "CheckOutDateTimeTxt", "", {330, 162, 170, 24});
+    AddLabel(this, "Label7", "起始时间：", {40, 164, 80, 20});
+    CheckInDateTimeTxt = AddEdit(this, "CheckInDateTimeTxt", "", {122, 162, 170, 24});
+    AddLabel(this, "Label8", "到", {304, 164, 20, 20});
+    CheckOutDateTimeTxt = AddEdit(this, "CheckOutDateTimeTxt", "", {330, 162, 170, 24});
 
     IsCopyCheckBox = new QCheckBox(QStringLiteral("复制"), this);
     IsCopyCheckBox->setObjectName("IsCopyCheckBox");
     IsCopyCheckBox->setGeometry(40, 224, 80, 24);
-    WriteCardBtn = Button(this, "WriteCardBtn", "写卡", {160, 222, 100, 28});
+    WriteCardBtn = AddButton(this, "WriteCardBtn", "写卡", {160, 222, 100, 28});
 
-    Label(this, "Label1", "卡号", {40, 300, 40, 20});
-    CardNoTxt = Edit(this, "CardNoTxt", "", {82, 298, 170, 24});
-    ReadCardBtn = Button(this, "ReadCardBtn", "读卡", {280, 296, 100, 28});
-    EraseCardBtn = Button(this, "EraseCardBtn", "销卡", {400, 296, 100, 28});
+    AddLabel(this, "Label1", "卡号", {40, 300, 40, 20});
+    CardNoTxt = AddEdit(this, "CardNoTxt", "", {82, 298, 170, 24});
+    ReadCardBtn = AddButton(this, "ReadCardBtn", "读卡", {280, 296, 100, 28});
+    EraseCardBtn = AddButton(this, "EraseCardBtn", "销卡", {400, 296, 100, 28});
 
     // FormCreate: the stay runs from an hour ago to two days ahead.
     const TestCardTimes times = DefaultTestCardTimes(services_().clock.Now());

@@ -1,5 +1,6 @@
 #include "gui/MemberTestForm.h"
 
+#include "gui/FormControls.h"
 #include "modes/BaseMember.h"
 #include "modes/MemberTestChannel.h"
 
@@ -8,36 +9,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const char* text, QRect geometry) {
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    return button;
-}
-
-void Label(QWidget* parent, const char* name, const char* text, QRect geometry) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-}
-
-}  // namespace
-
 TMemberTestForm::TMemberTestForm(TBaseMember& provider, std::mutex& serviceLock)
     : QDialog(nullptr), provider_(provider), serviceLock_(serviceLock) {
-    setObjectName("MemberTestForm");
-    setWindowTitle(QStringLiteral("测试"));
-    setFixedSize(441, 311);
-    QFont dialogFont(QStringLiteral("MS Sans Serif"));
-    dialogFont.setPixelSize(11);
-    setFont(dialogFont);
+    SetUpDialog(*this, "MemberTestForm", "测试", {441, 311}, "MS Sans Serif", 11);
 
-    OpenPortBtn = Button(this, "OpenPortBtn", "打开串口", {24, 16, 75, 25});
-    beepBtn = Button(this, "beepBtn", "Beep", {160, 16, 75, 25});
-    ClosePortBtn = Button(this, "ClosePortBtn", "关闭串口", {296, 16, 75, 25});
-    Label(this, "Label3", "类型", {94, 83, 32, 13});
+    OpenPortBtn = AddButton(this, "OpenPortBtn", "打开串口", {24, 16, 75, 25});
+    beepBtn = AddButton(this, "beepBtn", "Beep", {160, 16, 75, 25});
+    ClosePortBtn = AddButton(this, "ClosePortBtn", "关闭串口", {296, 16, 75, 25});
+    AddLabel(this, "Label3", "类型", {94, 83, 32, 13});
     ChannelCmb = new QComboBox(this);
     ChannelCmb->setObjectName("ChannelCmb");
     ChannelCmb->setEditable(true);
@@ -45,16 +24,12 @@ TMemberTestForm::TMemberTestForm(TBaseMember& provider, std::mutex& serviceLock)
     ChannelCmb->addItem(QString::fromUtf8(kAllianceCard));
     ChannelCmb->setCurrentIndex(0);
     ChannelCmb->setGeometry(150, 77, 169, 21);
-    Label(this, "Label1", "卡号", {94, 133, 24, 13});
-    CardNoEdit = new QLineEdit(this);
-    CardNoEdit->setObjectName("CardNoEdit");
-    CardNoEdit->setGeometry(150, 125, 169, 21);
-    Label(this, "Label2", "密码:", {94, 173, 27, 13});
-    PasswordEdit = new QLineEdit(this);
-    PasswordEdit->setObjectName("PasswordEdit");
-    PasswordEdit->setGeometry(150, 165, 169, 21);
-    ReadCardBtn = Button(this, "ReadCardBtn", "读卡", {118, 221, 75, 25});
-    WriteCardBtn = Button(this, "WriteCardBtn", "写卡", {238, 221, 75, 25});
+    AddLabel(this, "Label1", "卡号", {94, 133, 24, 13});
+    CardNoEdit = AddEdit(this, "CardNoEdit", "", {150, 125, 169, 21});
+    AddLabel(this, "Label2", "密码:", {94, 173, 27, 13});
+    PasswordEdit = AddEdit(this, "PasswordEdit", "", {150, 165, 169, 21});
+    ReadCardBtn = AddButton(this, "ReadCardBtn", "读卡", {118, 221, 75, 25});
+    WriteCardBtn = AddButton(this, "WriteCardBtn", "写卡", {238, 221, 75, 25});
 
     const auto locked = [this](auto operation) {
         return [this, operation] {

@@ -1,6 +1,7 @@
 #include "gui/OptionForm.h"
 
 #include "admin/LockOptions.h"
+#include "gui/FormControls.h"
 #include "gui/MessageBoxes.h"
 
 #include <QComboBox>
@@ -21,45 +22,26 @@ QComboBox* Combo(QWidget* parent, const char* name, QRect geometry, bool editabl
     return combo;
 }
 
-void Label(QWidget* parent, const char* name, const char* text, QPoint at) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(name);
-    label->move(at);
-}
-
 }  // namespace
 
 TOptionForm::TOptionForm(TOption& option, std::mutex& serviceLock)
     : QDialog(nullptr), option_(option), serviceLock_(serviceLock) {
-    setObjectName("OptionForm");
-    setWindowTitle(QStringLiteral("Tolmark门锁接口配置"));
-    setFixedSize(277, 237);
+    SetUpDialog(*this, "OptionForm", "Tolmark门锁接口配置", {277, 237}, "MS Sans Serif", 11);
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    QFont dialogFont(QStringLiteral("MS Sans Serif"));
-    dialogFont.setPixelSize(11);
-    setFont(dialogFont);
 
-    Label(this, "Label1", "服务器：", {36, 19});
-    ServerEdit = new QLineEdit(this);
-    ServerEdit->setObjectName("ServerEdit");
-    ServerEdit->setGeometry(104, 16, 129, 21);
-    Label(this, "Label2", "门锁软件：", {36, 51});
+    AddLabel(this, "Label1", "服务器：", {36, 19});
+    ServerEdit = AddEdit(this, "ServerEdit", "", {104, 16, 129, 21});
+    AddLabel(this, "Label2", "门锁软件：", {36, 51});
     SoftwareNameCmb = Combo(this, "SoftwareNameCmb", {104, 47, 129, 21}, false, kSoftwareNames);
-    Label(this, "Label4", "版本号：", {40, 88});
+    AddLabel(this, "Label4", "版本号：", {40, 88});
     VersionNameCmb = Combo(this, "VersionNameCmb", {104, 80, 129, 21}, true, kVersionNames);
-    Label(this, "Label3", "端    口：", {36, 115});
+    AddLabel(this, "Label3", "端    口：", {36, 115});
     PortNameCmb = Combo(this, "PortNameCmb", {104, 111, 129, 21}, false, kPortNames);
-    Label(this, "Label6", "公共通道:", {25, 155});
-    CommonGateEdit = new QLineEdit(QStringLiteral("0000"), this);
-    CommonGateEdit->setObjectName("CommonGateEdit");
-    CommonGateEdit->setGeometry(104, 152, 129, 21);
-    OKBtn = new QPushButton(QStringLiteral("确定"), this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setGeometry(58, 196, 73, 23);
+    AddLabel(this, "Label6", "公共通道:", {25, 155});
+    CommonGateEdit = AddEdit(this, "CommonGateEdit", "0000", {104, 152, 129, 21});
+    OKBtn = AddButton(this, "OKBtn", "确定", {58, 196, 73, 23});
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("取消"), this);
-    CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setGeometry(162, 196, 73, 23);
+    CancelBtn = AddButton(this, "CancelBtn", "取消", {162, 196, 73, 23});
 
     setTabOrder(PortNameCmb, OKBtn);
     setTabOrder(OKBtn, CancelBtn);

@@ -2,6 +2,7 @@
 
 #include "host/CodePage.h"
 #include "host/FileIo.h"
+#include "host/WholeNumber.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -180,19 +181,7 @@ std::optional<int32_t> ParseProfileInteger(std::string_view text) {
         base = 16;
         text.remove_prefix(1);
     }
-    if (text.empty() || text.front() == '-' || text.front() == '+') {
-        return std::nullopt;
-    }
-    int64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    const int64_t value = negative ? -magnitude : magnitude;
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<int32_t>(value);
+    return SignedDigitsToInt32(negative, text, base);
 }
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}

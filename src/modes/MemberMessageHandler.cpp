@@ -1,5 +1,6 @@
 #include "modes/MemberMessageHandler.h"
 
+#include "host/ReplyText.h"
 #include "host/TextTrim.h"
 
 namespace {
@@ -8,10 +9,6 @@ namespace {
 int32_t ChannelAt(const TXmlNode& root, int position) {
     const TXmlNode child = root.Child(position);
     return child.Exists() ? child.IntegerOr(-1) : -1;
-}
-
-std::string Element(const char* name, const std::string& text) {
-    return std::string("<") + name + ">" + text + "</" + name + ">";
 }
 
 }  // namespace
@@ -82,8 +79,8 @@ void TMemberMessageHandler::SendResponse(TConnection& connection, const TRespons
 }
 
 std::string TMemberMessageHandler::ResponseToXml(const TResponse& r) {
-    return "<DoorResponse>" + Element("RequestID", r.RequestID) + Element("ResultCode", r.ResultCode) +
-           Element("ResultMessage", r.ResultMessage) + Element("CardNo", r.CardNo) +
-           Element("ExpireDate", r.ExpireDate) + Element("GuestName", r.GuestName) + Element("Score", r.Score) +
-           Element("Password", r.Password) + "</DoorResponse>";
+    return "<DoorResponse>" + XmlElement("RequestID", r.RequestID) + XmlElement("ResultCode", r.ResultCode) +
+           XmlElement("ResultMessage", r.ResultMessage) + XmlElement("CardNo", r.CardNo) +
+           XmlElement("ExpireDate", r.ExpireDate) + XmlElement("GuestName", r.GuestName) + XmlElement("Score", r.Score) +
+           XmlElement("Password", r.Password) + "</DoorResponse>";
 }

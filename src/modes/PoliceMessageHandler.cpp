@@ -1,16 +1,9 @@
 #include "modes/PoliceMessageHandler.h"
 
+#include "host/ReplyText.h"
 #include "host/WholeNumber.h"
 
 #include <stdexcept>
-
-namespace {
-
-std::string Element(const char* name, const std::string& text) {
-    return std::string("<") + name + ">" + text + "</" + name + ">";
-}
-
-}  // namespace
 
 std::string GuestToXml(const TGuestInfo& g) {
     const auto gender = ParseWholeNumber(g.GenderID);
@@ -18,12 +11,12 @@ std::string GuestToXml(const TGuestInfo& g) {
         throw std::invalid_argument("'" + g.GenderID + "' is not a valid integer value");
     }
     const int64_t salutation = static_cast<int64_t>(*gender) + 1;
-    return "<Guest>" + Element("RoomNo", g.RoomNo) + Element("EnterTime", g.EnterTime) +
-           "<IdCardTypeID>11</IdCardTypeID>" + Element("IdCardNo", g.IdCardNo) + Element("Name", g.Name) +
-           Element("Nationality", g.Nationality) + Element("GenderID", g.GenderID) +
-           Element("SalutationID", std::to_string(salutation)) + Element("CountryCode", g.CountryCode) +
-           Element("ProvinceCode", g.ProvinceCode) + Element("Address", g.Address) +
-           Element("Birthday", g.Birthday) + "</Guest>";
+    return "<Guest>" + XmlElement("RoomNo", g.RoomNo) + XmlElement("EnterTime", g.EnterTime) +
+           "<IdCardTypeID>11</IdCardTypeID>" + XmlElement("IdCardNo", g.IdCardNo) + XmlElement("Name", g.Name) +
+           XmlElement("Nationality", g.Nationality) + XmlElement("GenderID", g.GenderID) +
+           XmlElement("SalutationID", std::to_string(salutation)) + XmlElement("CountryCode", g.CountryCode) +
+           XmlElement("ProvinceCode", g.ProvinceCode) + XmlElement("Address", g.Address) +
+           XmlElement("Birthday", g.Birthday) + "</Guest>";
 }
 
 std::string PoliceResponseText(const TGuestInfo* guest) {
