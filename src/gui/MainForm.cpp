@@ -34,7 +34,7 @@ TMainForm::TMainForm(TServiceApplication& service) : QMainWindow(nullptr), servi
     statusBar()->setObjectName("StatusBar");
 
     const QString title = QString::fromUtf8(InfoOf(service_.Host().Mode).title);
-    QApplication::setApplicationDisplayName(title);
+    QApplication::setApplicationName(title);  // the caption of error boxes
     setWindowTitle(title);
     try {
         service_.StartServer([this](const std::string& line) { AppendInfo(line); });
@@ -164,6 +164,6 @@ void TMainForm::ShowCurrentGuest() {
         ShowErrorBox(QString::fromUtf8(error.what()));
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, this);
     box.exec();
 }

@@ -23,6 +23,6 @@ void ShowInformation(QWidget* parent, const QString& text) {
 }
 
 void ShowErrorBox(const QString& text) {
-    Show(QApplication::activeWindow(), QMessageBox::Critical, QApplication::applicationDisplayName(),
+    Show(QApplication::activeWindow(), QMessageBox::Critical, QApplication::applicationName(),
          text.endsWith('.') ? text : text + '.');
 }
