@@ -34,6 +34,10 @@ protected:
             }
         });
     }
+    std::vector<std::string> Calls() {
+        return Locked([&] { return member->calls; });
+    }
+
     FakeMember* member = nullptr;
 };
 
@@ -41,13 +45,13 @@ TEST_F(MemberMessageHandlerTest, ReadAnswersWithTheFilteredCardNumberAndPassword
     StartWith();
     const std::string request = ReadRequest("<Flag>1</Flag>");
     EXPECT_EQ(Send(request), MemberReply("200", "读卡成功", "1234AB", "2027-12-31", "张三", "120", "p&w"));
-    EXPECT_EQ(member->calls, Lines{"ReadCard(1,-1)"});
+    EXPECT_EQ(Calls(), Lines{"ReadCard(1,-1)"});
     EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\n" + request, "读卡成功，卡号为：1234AB"}));
 }
 
 TEST_F(MemberMessageHandlerTest, CardNumberOfChineseOnlyIsEmpty) {
     StartWith();
-    member->card.cardNo = "会员卡号";
+    Locked([&] { member->card.cardNo = "会员卡号"; });
     EXPECT_EQ(Send(ReadRequest("<Flag>0</Flag>")), MemberReply("200", "读卡成功", "", "2027-12-31", "张三", "120", "p&w"));
 }
 
@@ -60,14 +64,14 @@ TEST_F(MemberMessageHandlerTest, ReadFlagAndChannelReadings) {
         {"<F>1</F><C></C>", "ReadCard(1,-1)"},
     };
     for (const auto& [children, call] : cases) {
-        member->calls.clear();
+        Locked([&] { member->calls.clear(); });
         EXPECT_NE(Send(ReadRequest(children)), "(none)") << children;
-        EXPECT_EQ(member->calls, Lines{call}) << children;
+        EXPECT_EQ(Calls(), Lines{call}) << children;
     }
     for (const char* children : {"<F></F>", "<F>ab</F>", "<F>1x</F>", ""}) {
-        member->calls.clear();
+        Locked([&] { member->calls.clear(); });
         EXPECT_EQ(Send(ReadRequest(children)), "(none)") << children;
-        EXPECT_TRUE(member->calls.empty());
+        EXPECT_TRUE(Calls().empty());
     }
 }
 
@@ -79,13 +83,13 @@ TEST_F(MemberMessageHandlerTest, WriteChannelAndChildren) {
         {"<N>A-1</N><B>x</B><C>y</C><D>z</D><Ch>ab</Ch>", "WriteCard(A-1,x,y,z,-1)"},
     };
     for (const auto& [children, call] : cases) {
-        member->calls.clear();
+        Locked([&] { member->calls.clear(); });
         EXPECT_EQ(Send(WriteRequest(children)), MemberReply("200", "写卡成功", "A-1")) << children;
-        EXPECT_EQ(member->calls, Lines{call});
+        EXPECT_EQ(Calls(), Lines{call});
     }
-    member->calls.clear();
+    Locked([&] { member->calls.clear(); });
     EXPECT_EQ(Send(WriteRequest("<N>A-1</N><B>x</B><C>y</C>")), "(none)");
-    EXPECT_TRUE(member->calls.empty());
+    EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(Log().back(), "收到消息: \r\n" + WriteRequest("<N>A-1</N><B>x</B><C>y</C>"));
 }
 
@@ -98,8 +102,10 @@ TEST_F(MemberMessageHandlerTest, TypeIsTrimmedButCaseSensitive) {
 
 TEST_F(MemberMessageHandlerTest, FailuresEchoTheWrittenNumberAndDropWhatWasRead) {
     StartWith();
-    member->writeResult = false;
-    member->readResult = false;
+    Locked([&] {
+        member->writeResult = false;
+        member->readResult = false;
+    });
     EXPECT_EQ(Send(WriteRequest("<N>7 7</N><B/><C/><D/>")), MemberReply("500", "写卡失败", "7 7"));
     EXPECT_EQ(Log().back(), "写卡失败,卡号为:7 7");
     EXPECT_EQ(Send(ReadRequest("<F>1</F>")), MemberReply("500", "读卡失败", ""));

@@ -49,6 +49,14 @@ protected:
         service->StartServer([](const std::string&) {});
     }
 
+    // Runs f under the service lock, as everything that touches what the handlers use must (a
+    // test's fake provider included).
+    template <typename F>
+    auto Locked(F&& f) {
+        std::lock_guard lock(service->Host().ServiceLock);
+        return f();
+    }
+
     // The reply without its NUL; "(none)" when the server closed without one.
     std::string Send(const std::string& request) {
         const std::string reply = Exchange(service->Host().ListeningPort(), request + '\0');
