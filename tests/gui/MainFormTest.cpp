@@ -1,6 +1,6 @@
 #include "gui/MainForm.h"
 
-#include "ModalScript.h"
+#include "DialogSteps.h"
 #include "gui/ChangePasswordForm.h"
 #include "gui/CheckPasswordForm.h"
 #include "gui/DoorlockGui.h"
@@ -31,36 +31,6 @@
 #include <memory>
 
 namespace {
-
-// A step for a dialog of type T: runs the action and says it dealt with the dialog.
-template <typename T>
-std::function<bool(QWidget*)> On(std::function<void(T&)> action) {
-    return [action](QWidget* widget) {
-        T* dialog = qobject_cast<T*>(widget);
-        if (!dialog) {
-            return false;
-        }
-        action(*dialog);
-        return true;
-    };
-}
-
-// A message box with this text and icon, answered with OK.
-std::function<bool(QWidget*)> Message(const QString& caption, const QString& text, QMessageBox::Icon icon) {
-    return On<QMessageBox>([=](QMessageBox& box) {
-        EXPECT_EQ(box.windowTitle(), caption);
-        EXPECT_EQ(box.text(), text);
-        EXPECT_EQ(box.icon(), icon);
-        ClickLater(box.button(QMessageBox::Ok));
-    });
-}
-
-std::function<bool(QWidget*)> EnterPassword(const QString& entry) {
-    return On<TCheckPasswordForm>([=](TCheckPasswordForm& form) {
-        form.edtPswd->setText(entry);
-        ClickLater(form.btnOK);
-    });
-}
 
 class MainFormTest : public testing::Test {
 protected:

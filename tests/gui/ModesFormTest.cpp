@@ -1,7 +1,7 @@
 #include "gui/MainForm.h"
 
 #include "../modes/FakeProviders.h"
-#include "ModalScript.h"
+#include "DialogSteps.h"
 #include "gui/AboutForm.h"
 #include "gui/CheckPasswordForm.h"
 #include "gui/MemberTestForm.h"
@@ -44,35 +44,23 @@ TEST_F(ModesFormTest, MemberModeTestDialogUsesTheChannelRuleAndShowsTheNumberUnf
     EXPECT_EQ(form.InfoMemo->toPlainText(), QStringLiteral("会员卡接口监听服务器已经启动..."));
 
     ModalScript script;
-    script.Then([](QWidget* widget) {
-        auto* dialog = qobject_cast<TMemberTestForm*>(widget);
-        if (!dialog) {
-            return false;
-        }
-        dialog->ReadCardBtn->click();
-        EXPECT_EQ(dialog->CardNoEdit->text(), QStringLiteral("12-34 AB"));
-        EXPECT_EQ(dialog->PasswordEdit->text(), QStringLiteral("p&w"));
-        dialog->CardNoEdit->setText("9-9");
-        dialog->ChannelCmb->setCurrentIndex(1);
-        dialog->WriteCardBtn->click();
-        dialog->ChannelCmb->setEditText(QStringLiteral("酒店会员卡 "));
-        dialog->WriteCardBtn->click();
-        dialog->OpenPortBtn->click();
-        dialog->reject();
-        return true;
-    });
+    script.Then(On<TMemberTestForm>([](TMemberTestForm& dialog) {
+        dialog.ReadCardBtn->click();
+        EXPECT_EQ(dialog.CardNoEdit->text(), QStringLiteral("12-34 AB"));
+        EXPECT_EQ(dialog.PasswordEdit->text(), QStringLiteral("p&w"));
+        dialog.CardNoEdit->setText("9-9");
+        dialog.ChannelCmb->setCurrentIndex(1);
+        dialog.WriteCardBtn->click();
+        dialog.ChannelCmb->setEditText(QStringLiteral("酒店会员卡 "));
+        dialog.WriteCardBtn->click();
+        dialog.OpenPortBtn->click();
+        dialog.reject();
+    }));
     form.TestAction->trigger();
     EXPECT_EQ(member.calls, (std::vector<std::string>{"ReadCard(0,-1)", "WriteCard(9-9,,,,11)", "WriteCard(9-9,,,,11)", "Open"}));
 
     ModalScript options;
-    options.Then([](QWidget* widget) {
-        auto* prompt = qobject_cast<TCheckPasswordForm*>(widget);
-        if (prompt) {
-            prompt->edtPswd->setText("secret");
-            ClickLater(prompt->btnOK);
-        }
-        return prompt != nullptr;
-    });
+    options.Then(EnterPassword("secret"));
     form.OptionAction->trigger();
     EXPECT_EQ(member.calls.back(), "ShowOptions");
 }
@@ -86,24 +74,14 @@ TEST_F(ModesFormTest, PoliceModeTestShowsTheGuestText) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("CorvaneHalvex公安接口"));
 
     ModalScript script;
-    script.Then([](QWidget* widget) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box) {
-            EXPECT_TRUE(box->text().startsWith(QStringLiteral("<Guest><RoomNo>0101</RoomNo>")));
-            EXPECT_TRUE(box->text().endsWith(QStringLiteral("</Guest>")));
-            ClickLater(box->button(QMessageBox::Ok));
-        }
-        return box != nullptr;
-    });
-    script.Then([](QWidget* widget) {  // a GenderID that is no number: the error box instead
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box) {
-            EXPECT_EQ(box->icon(), QMessageBox::Critical);
-            EXPECT_EQ(box->text(), QStringLiteral("'x' is not a valid integer value."));
-            ClickLater(box->button(QMessageBox::Ok));
-        }
-        return box != nullptr;
-    });
+    script.Then(On<QMessageBox>([](QMessageBox& box) {
+        EXPECT_TRUE(box.text().startsWith(QStringLiteral("<Guest><RoomNo>0101</RoomNo>")));
+        EXPECT_TRUE(box.text().endsWith(QStringLiteral("</Guest>")));
+        ClickLater(box.button(QMessageBox::Ok));
+    }));
+    // A GenderID that is no number: the error box instead.
+    script.Then(Message(QStringLiteral("CorvaneHalvex公安接口"), QStringLiteral("'x' is not a valid integer value."),
+                        QMessageBox::Critical));
     form.TestAction->trigger();
     police.guest.GenderID = "x";
     form.TestAction->trigger();
