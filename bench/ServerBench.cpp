@@ -142,8 +142,8 @@ void IdleConnections(uint16_t port, int count) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::stod(argv[1]) : 3.0;
     RaiseOpenFileLimit();
-    std::mutex serviceLock;
-    TRequestServer server([] { return std::make_unique<TrivialHandler>(); }, serviceLock);
+    TEncoderQueue queue;
+    TRequestServer server([] { return std::make_unique<TrivialHandler>(); }, queue);
     server.Activate(0);
     std::printf("| clients | requests/s | failed |\n|---|---|---|\n");
     for (int clients : {1, 16, 64, 256}) {

@@ -57,13 +57,13 @@ int main(int argc, char** argv) {
         Save(mainForm, out, "main-window");
         TCheckPasswordForm check(service.Host().SysOption, &mainForm);
         Save(check, out, "check-password");
-        TChangePasswordForm change(service.Host().SysOption, service.Host().ServiceLock, &mainForm);
+        TChangePasswordForm change(service.Host().SysOption, service.Host().Queue, &mainForm);
         Save(change, out, "change-password");
-        TOptionForm options(service.Host().Option, service.Host().ServiceLock);
+        TOptionForm options(service.Host().Option, service.Host().Queue);
         Save(options, out, "lock-options");
         TAboutForm about(smDoorlock);
         Save(about, out, "about");
-        TDoorlockTestForm test([&service] { return service.DoorlockServices(); }, service.Host().ServiceLock);
+        TDoorlockTestForm test([&service] { return service.DoorlockServices(); }, service.Host().Queue);
         Save(test, out, "encoder-test");
         // The member-card device's dialog needs a device; this one does nothing.
         struct IdleMember final : TBaseMember {
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
                 return false;
             }
         } member;
-        TMemberTestForm memberTest(member, service.Host().ServiceLock);
+        TMemberTestForm memberTest(member, service.Host().Queue);
         Save(memberTest, out, "member-test");
         QMessageBox notice(QMessageBox::Information, QString::fromUtf8(kMessageCaption),
                            QString::fromUtf8(kPasswordChangedText), QMessageBox::Ok);

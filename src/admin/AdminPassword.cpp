@@ -1,5 +1,6 @@
 #include "admin/AdminPassword.h"
 
+#include "host/PasswordHash.h"
 #include "host/TextTrim.h"
 
 std::string TrimEntry(std::string_view entry) { return TrimBlanksAndControls(entry); }
@@ -9,11 +10,23 @@ bool CheckPasswordEntry(const TSysOption& sysOption, std::string_view entry) {
 }
 
 PasswordChange ChangePassword(TSysOption& sysOption, std::string_view entry, std::string_view confirmation) {
-    const std::string password = TrimEntry(entry);
-    if (password != TrimEntry(confirmation)) {
+    std::optional<std::string> stored = HashPasswordChange(entry, confirmation);
+    if (!stored) {
         return PasswordChange::Mismatch;
     }
-    sysOption.SetPassword(password);
-    sysOption.Save();
+    ApplyPasswordChange(sysOption, std::move(*stored));
     return PasswordChange::Changed;
+}
+
+std::optional<std::string> HashPasswordChange(std::string_view entry, std::string_view confirmation) {
+    const std::string password = TrimEntry(entry);
+    if (password != TrimEntry(confirmation)) {
+        return std::nullopt;
+    }
+    return HashPassword(password);
+}
+
+void ApplyPasswordChange(TSysOption& sysOption, std::string storedForm) {
+    sysOption.Password = std::move(storedForm);
+    sysOption.Save();
 }

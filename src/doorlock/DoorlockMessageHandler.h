@@ -30,6 +30,7 @@ public:
     explicit TDoorlockMessageHandler(const TDoorlockServices& services);
 
     void HandleMessage(TConnection& connection, const std::string& request) override;
+    std::string RequestType(const std::string& request) const override { return RequestTypeOf(request); }
 
     bool DoIssueCard(const TXmlNode& root, int64_t& cardNo);
     bool DoReadCard(int64_t& cardNo);

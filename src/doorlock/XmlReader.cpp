@@ -1,5 +1,6 @@
 #include "doorlock/XmlReader.h"
 
+#include "host/TextTrim.h"
 #include "host/WholeNumber.h"
 
 #include <stdexcept>
@@ -103,3 +104,13 @@ void TXmlDocument::LoadFromText(const std::string& text) {
 }
 
 TXmlNode TXmlDocument::Root() const { return TXmlNode(document_.document_element()); }
+
+std::string RequestTypeOf(const std::string& request) noexcept {
+    try {
+        TXmlDocument document;
+        document.LoadFromText(request);
+        return TrimBlanksAndControls(document.Root().Attribute("type"));
+    } catch (...) {
+        return {};
+    }
+}

@@ -50,3 +50,7 @@ public:
 private:
     pugi::xml_document document_;
 };
+
+// The trimmed type attribute of the request's root element; empty when the text does not parse.
+// Never throws.
+std::string RequestTypeOf(const std::string& request) noexcept;

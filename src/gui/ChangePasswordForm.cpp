@@ -4,13 +4,19 @@
 #include "gui/FormControls.h"
 #include "gui/KeysIcon.h"
 #include "gui/MessageBoxes.h"
+#include "gui/QueuedStep.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QFutureWatcher>
 #include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
 
-TChangePasswordForm::TChangePasswordForm(TSysOption& sysOption, std::mutex& serviceLock, QWidget* owner)
-    : QDialog(owner), sysOption_(sysOption), serviceLock_(serviceLock) {
+#include <optional>
+
+TChangePasswordForm::TChangePasswordForm(TSysOption& sysOption, TEncoderQueue& queue, QWidget* owner)
+    : QDialog(owner), sysOption_(sysOption), queue_(queue) {
     SetUpDialog(*this, "ChangePasswordForm", "更改管理员密码", {346, 163}, "SimSun", 12);
 
     auto* image = new QLabel(this);
@@ -37,23 +43,49 @@ TChangePasswordForm::TChangePasswordForm(TSysOption& sysOption, std::mutex& serv
 }
 
 void TChangePasswordForm::btnOKClick() {
-    PasswordChange result;
-    try {
-        std::lock_guard lock(serviceLock_);
-        result = ChangePassword(sysOption_, edtPswd->text().toStdString(), edtConfirmPswd->text().toStdString());
-    } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromUtf8(error.what()));  // the dialog stays open
-        return;
-    }
-    if (result == PasswordChange::Mismatch) {
-        ShowError(this, QString::fromUtf8(kPasswordMismatchText));
-        return;
-    }
-    ShowInformation(this, QString::fromUtf8(kPasswordChangedText));
-    accept();
+    using Hashed = std::optional<std::string>;
+    btnOK->setEnabled(false);
+    btnCancel->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    auto* hashing = new QFutureWatcher<Hashed>(this);
+    connect(hashing, &QFutureWatcher<Hashed>::finished, this, [this, hashing] {
+        QApplication::restoreOverrideCursor();
+        btnOK->setEnabled(true);
+        btnCancel->setEnabled(true);
+        hashing->deleteLater();
+        Hashed stored;
+        try {
+            stored = hashing->result();
+        } catch (const std::exception& error) {
+            ShowErrorBox(QString::fromUtf8(error.what()));  // the dialog stays open
+            return;
+        }
+        if (!stored) {
+            ShowError(this, QString::fromUtf8(kPasswordMismatchText));
+            return;
+        }
+        Save(std::move(*stored));
+    });
+    hashing->setFuture(QtConcurrent::run(HashPasswordChange, edtPswd->text().toStdString(),
+                                         edtConfirmPswd->text().toStdString()));
 }
 
-void ShowChangePassword(TSysOption& sysOption, std::mutex& serviceLock, QWidget* owner) {
-    TChangePasswordForm form(sysOption, serviceLock, owner);
+void TChangePasswordForm::Save(std::string storedForm) {
+    RunQueued(*this, queue_,
+              [&sysOption = sysOption_, storedForm = std::move(storedForm)] {
+                  ApplyPasswordChange(sysOption, storedForm);
+              },
+              [this](const std::string& error) {
+                  if (!error.empty()) {
+                      ShowErrorBox(QString::fromUtf8(error));  // the dialog stays open
+                      return;
+                  }
+                  ShowInformation(this, QString::fromUtf8(kPasswordChangedText));
+                  accept();
+              });
+}
+
+void ShowChangePassword(TSysOption& sysOption, TEncoderQueue& queue, QWidget* owner) {
+    TChangePasswordForm form(sysOption, queue, owner);
     form.exec();
 }

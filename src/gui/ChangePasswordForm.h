@@ -2,17 +2,17 @@
 
 #include <QDialog>
 
-#include <mutex>
-
 class QLineEdit;
 class QPushButton;
+class TEncoderQueue;
 class TSysOption;
 
-// Sets a new administrator password; closes with Accepted once it is saved.
+// Sets a new administrator password; closes with Accepted once it is saved. The password is
+// hashed on a worker thread; only the save is a job on the encoder queue.
 class TChangePasswordForm final : public QDialog {
     Q_OBJECT
 public:
-    TChangePasswordForm(TSysOption& sysOption, std::mutex& serviceLock, QWidget* owner);
+    TChangePasswordForm(TSysOption& sysOption, TEncoderQueue& queue, QWidget* owner);
 
     QLineEdit* edtPswd;
     QLineEdit* edtConfirmPswd;
@@ -21,10 +21,11 @@ public:
 
 private:
     void btnOKClick();
+    void Save(std::string storedForm);
 
     TSysOption& sysOption_;
-    std::mutex& serviceLock_;
+    TEncoderQueue& queue_;
 };
 
 // Shows the change dialog modally over the owner.
-void ShowChangePassword(TSysOption& sysOption, std::mutex& serviceLock, QWidget* owner);
+void ShowChangePassword(TSysOption& sysOption, TEncoderQueue& queue, QWidget* owner);

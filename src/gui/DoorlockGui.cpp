@@ -11,7 +11,7 @@ std::unique_ptr<TServiceApplication> CreateDesktopService(const std::string& pro
     auto built = std::make_shared<TServiceApplication*>(nullptr);
     auto service = std::make_unique<TServiceApplication>(programDirectory, mode, SystemClock(), [built] {
         if (TServiceApplication* service = *built) {
-            ShowOptionForm(service->Host().Option, service->Host().ServiceLock);
+            ShowOptionForm(service->Host().Option, service->Host().Queue);
         }
     });
     *built = service.get();

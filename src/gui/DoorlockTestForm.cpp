@@ -2,15 +2,15 @@
 
 #include "doorlock/DoorlockTestCard.h"
 #include "gui/FormControls.h"
-#include "gui/MessageBoxes.h"
+#include "gui/QueuedStep.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-TDoorlockTestForm::TDoorlockTestForm(std::function<TDoorlockServices()> services, std::mutex& serviceLock)
-    : QDialog(nullptr), services_(std::move(services)), serviceLock_(serviceLock) {
+TDoorlockTestForm::TDoorlockTestForm(std::function<TDoorlockServices()> services, TEncoderQueue& queue)
+    : QDialog(nullptr), services_(std::move(services)), queue_(queue) {
     SetUpDialog(*this, "DoorlockTestForm", "测试", {599, 394}, "MS Sans Serif", 12);
 
     OpenPortBtn = AddButton(this, "OpenPortBtn", "打开串口", {40, 32, 100, 28});
@@ -46,10 +46,11 @@ TDoorlockTestForm::TDoorlockTestForm(std::function<TDoorlockServices()> services
 
     const auto withDriver = [this](auto operation) {
         return [this, operation] {
-            std::lock_guard lock(serviceLock_);
-            if (TBaseDoorlock* driver = services_().driver) {
-                operation(*driver);
-            }
+            RunQueued(*this, queue_, [services = services_, operation] {
+                if (TBaseDoorlock* driver = services().driver) {
+                    operation(*driver);
+                }
+            });
         };
     };
     connect(OpenPortBtn, &QPushButton::clicked, this, withDriver([](TBaseDoorlock& d) { d.Open(); }));
@@ -61,26 +62,23 @@ TDoorlockTestForm::TDoorlockTestForm(std::function<TDoorlockServices()> services
 }
 
 void TDoorlockTestForm::ReadCardBtnClick() {
-    int64_t cardNo = 0;
-    {
-        std::lock_guard lock(serviceLock_);
-        cardNo = ReadTestCard(services_());
-    }
-    CardNoTxt->setText(QString::number(cardNo));
+    RunQueued<int64_t>(
+        *this, queue_, [services = services_] { return ReadTestCard(services()); },
+        [this](const int64_t& cardNo) { CardNoTxt->setText(QString::number(cardNo)); });
 }
 
 void TDoorlockTestForm::WriteCardBtnClick() {
-    try {
-        std::lock_guard lock(serviceLock_);
-        WriteTestCard(services_(), RoomBuildingCodeTxt->text().toStdString(), RoomFloorCodeTxt->text().toStdString(),
-                      RoomNoTxt->text().toStdString(), CheckInDateTimeTxt->text().toStdString(),
-                      CheckOutDateTimeTxt->text().toStdString(), IsCopyCheckBox->isChecked());
-    } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromUtf8(error.what()));
-    }
+    RunQueued(
+        *this, queue_,
+        [services = services_, building = RoomBuildingCodeTxt->text().toStdString(),
+         floor = RoomFloorCodeTxt->text().toStdString(), room = RoomNoTxt->text().toStdString(),
+         checkIn = CheckInDateTimeTxt->text().toStdString(), checkOut = CheckOutDateTimeTxt->text().toStdString(),
+         copy = IsCopyCheckBox->isChecked()] {
+            WriteTestCard(services(), building, floor, room, checkIn, checkOut, copy);
+        });
 }
 
-void ShowDoorlockTestForm(std::function<TDoorlockServices()> services, std::mutex& serviceLock) {
-    TDoorlockTestForm form(std::move(services), serviceLock);
+void ShowDoorlockTestForm(std::function<TDoorlockServices()> services, TEncoderQueue& queue) {
+    TDoorlockTestForm form(std::move(services), queue);
     form.exec();
 }

@@ -5,18 +5,18 @@
 #include <QDialog>
 
 #include <functional>
-#include <mutex>
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class TEncoderQueue;
 
-// Drives the encoder by hand. Every button takes the service lock, so a click never interleaves
-// with a PMS request.
+// Drives the encoder by hand. Every button's step is a job on the encoder queue, so a click never
+// interleaves with a PMS request; the dialog waits for it without freezing.
 class TDoorlockTestForm final : public QDialog {
     Q_OBJECT
 public:
-    TDoorlockTestForm(std::function<TDoorlockServices()> services, std::mutex& serviceLock);
+    TDoorlockTestForm(std::function<TDoorlockServices()> services, TEncoderQueue& queue);
 
     QPushButton* OpenPortBtn;
     QPushButton* beepBtn;
@@ -37,8 +37,8 @@ private:
     void ReadCardBtnClick();
 
     std::function<TDoorlockServices()> services_;
-    std::mutex& serviceLock_;
+    TEncoderQueue& queue_;
 };
 
 // Shows the test dialog modally, without an owner.
-void ShowDoorlockTestForm(std::function<TDoorlockServices()> services, std::mutex& serviceLock);
+void ShowDoorlockTestForm(std::function<TDoorlockServices()> services, TEncoderQueue& queue);

@@ -6,6 +6,7 @@
 #include "gui/DoorlockTestForm.h"
 #include "gui/MemberTestForm.h"
 #include "gui/MessageBoxes.h"
+#include "gui/QueuedStep.h"
 #include "modes/PoliceMessageHandler.h"
 #include "service/ServiceApplication.h"
 
@@ -129,16 +130,16 @@ void TMainForm::OptionActionExecute() {
 
 void TMainForm::ChangePasswordActionExecute() {
     if (ShowCheckPassword(service_.Host().SysOption, this)) {
-        ShowChangePassword(service_.Host().SysOption, service_.Host().ServiceLock, this);
+        ShowChangePassword(service_.Host().SysOption, service_.Host().Queue, this);
     }
 }
 
 void TMainForm::TestActionExecute() {
-    std::mutex& serviceLock = service_.Host().ServiceLock;
+    TEncoderQueue& queue = service_.Host().Queue;
     switch (service_.Host().Mode) {
         case smDoorlock:
             if (service_.DoorlockDriver) {
-                ShowDoorlockTestForm([this] { return service_.DoorlockServices(); }, serviceLock);
+                ShowDoorlockTestForm([this] { return service_.DoorlockServices(); }, queue);
             }
             break;
         case smPolice:
@@ -148,22 +149,22 @@ void TMainForm::TestActionExecute() {
             break;
         case smMember:
             if (service_.MemberProvider) {
-                ShowMemberTestForm(*service_.MemberProvider, serviceLock);
+                ShowMemberTestForm(*service_.MemberProvider, queue);
             }
             break;
     }
 }
 
 void TMainForm::ShowCurrentGuest() {
-    QString text;
-    try {
-        std::lock_guard lock(service_.Host().ServiceLock);
-        const TGuestInfo* guest = service_.PoliceProvider->GetCurrentGuest();
-        text = guest ? QString::fromStdString(GuestToXml(*guest)) : QStringLiteral("没有当前客人");
-    } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromUtf8(error.what()));
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, this);
-    box.exec();
+    RunQueued<std::string>(
+        *this, service_.Host().Queue,
+        [provider = service_.PoliceProvider] {
+            const TGuestInfo* guest = provider->GetCurrentGuest();
+            return guest ? GuestToXml(*guest) : std::string("没有当前客人");
+        },
+        [this](const std::string& text) {
+            QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(text),
+                            QMessageBox::Ok, this);
+            box.exec();
+        });
 }

@@ -1,6 +1,7 @@
 #include "gui/MemberTestForm.h"
 
 #include "gui/FormControls.h"
+#include "gui/QueuedStep.h"
 #include "modes/BaseMember.h"
 #include "modes/MemberTestChannel.h"
 
@@ -9,8 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TMemberTestForm::TMemberTestForm(TBaseMember& provider, std::mutex& serviceLock)
-    : QDialog(nullptr), provider_(provider), serviceLock_(serviceLock) {
+TMemberTestForm::TMemberTestForm(TBaseMember& provider, TEncoderQueue& queue)
+    : QDialog(nullptr), provider_(provider), queue_(queue) {
     SetUpDialog(*this, "MemberTestForm", "测试", {441, 311}, "MS Sans Serif", 11);
 
     OpenPortBtn = AddButton(this, "OpenPortBtn", "打开串口", {24, 16, 75, 25});
@@ -33,8 +34,7 @@ TMemberTestForm::TMemberTestForm(TBaseMember& provider, std::mutex& serviceLock)
 
     const auto locked = [this](auto operation) {
         return [this, operation] {
-            std::lock_guard lock(serviceLock_);
-            operation(provider_);
+            RunQueued(*this, queue_, [&provider = provider_, operation] { operation(provider); });
         };
     };
     connect(OpenPortBtn, &QPushButton::clicked, this, locked([](TBaseMember& p) { p.Open(); }));
@@ -45,23 +45,32 @@ TMemberTestForm::TMemberTestForm(TBaseMember& provider, std::mutex& serviceLock)
 }
 
 void TMemberTestForm::ReadCardBtnClick() {
-    std::string cardNo, password, expireDate, guestName, score;
-    {
-        std::lock_guard lock(serviceLock_);
-        provider_.ReadCard(false, cardNo, password, expireDate, guestName, score,
-                           MemberTestChannel(ChannelCmb->currentText().toStdString()));
-    }
-    CardNoEdit->setText(QString::fromStdString(cardNo));  // unfiltered
-    PasswordEdit->setText(QString::fromStdString(password));
+    struct Read {
+        std::string cardNo, password;
+    };
+    RunQueued<Read>(
+        *this, queue_,
+        [&provider = provider_, channel = MemberTestChannel(ChannelCmb->currentText().toStdString())] {
+            Read read;
+            std::string expireDate, guestName, score;
+            provider.ReadCard(false, read.cardNo, read.password, expireDate, guestName, score, channel);
+            return read;
+        },
+        [this](const Read& read) {
+            CardNoEdit->setText(QString::fromStdString(read.cardNo));  // unfiltered
+            PasswordEdit->setText(QString::fromStdString(read.password));
+        });
 }
 
 void TMemberTestForm::WriteCardBtnClick() {
-    std::lock_guard lock(serviceLock_);
-    provider_.WriteCard(CardNoEdit->text().toStdString(), "", "", "",
-                        MemberTestChannel(ChannelCmb->currentText().toStdString()));
+    RunQueued(*this, queue_,
+              [&provider = provider_, cardNo = CardNoEdit->text().toStdString(),
+               channel = MemberTestChannel(ChannelCmb->currentText().toStdString())] {
+                  provider.WriteCard(cardNo, "", "", "", channel);
+              });
 }
 
-void ShowMemberTestForm(TBaseMember& provider, std::mutex& serviceLock) {
-    TMemberTestForm form(provider, serviceLock);
+void ShowMemberTestForm(TBaseMember& provider, TEncoderQueue& queue) {
+    TMemberTestForm form(provider, queue);
     form.exec();
 }

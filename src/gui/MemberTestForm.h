@@ -2,18 +2,17 @@
 
 #include <QDialog>
 
-#include <mutex>
-
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class TBaseMember;
+class TEncoderQueue;
 
-// Drives the member-card device by hand; every button takes the service lock.
+// Drives the member-card device by hand; every button's step is a job on the encoder queue.
 class TMemberTestForm final : public QDialog {
     Q_OBJECT
 public:
-    TMemberTestForm(TBaseMember& provider, std::mutex& serviceLock);
+    TMemberTestForm(TBaseMember& provider, TEncoderQueue& queue);
 
     QPushButton* OpenPortBtn;
     QPushButton* beepBtn;
@@ -29,8 +28,8 @@ private:
     void WriteCardBtnClick();
 
     TBaseMember& provider_;
-    std::mutex& serviceLock_;
+    TEncoderQueue& queue_;
 };
 
 // Shows the member test dialog modally, without an owner.
-void ShowMemberTestForm(TBaseMember& provider, std::mutex& serviceLock);
+void ShowMemberTestForm(TBaseMember& provider, TEncoderQueue& queue);

@@ -3,6 +3,7 @@
 #include "admin/LockOptions.h"
 #include "gui/FormControls.h"
 #include "gui/MessageBoxes.h"
+#include "gui/QueuedStep.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,8 +25,8 @@ QComboBox* Combo(QWidget* parent, const char* name, QRect geometry, bool editabl
 
 }  // namespace
 
-TOptionForm::TOptionForm(TOption& option, std::mutex& serviceLock)
-    : QDialog(nullptr), option_(option), serviceLock_(serviceLock) {
+TOptionForm::TOptionForm(TOption& option, TEncoderQueue& queue)
+    : QDialog(nullptr), option_(option), queue_(queue) {
     SetUpDialog(*this, "OptionForm", "Tolmark门锁接口配置", {277, 237}, "MS Sans Serif", 11);
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
@@ -67,19 +68,21 @@ void TOptionForm::OKBtnClick() {
     const LockOptionsFields fields{ServerEdit->text().toStdString(), SoftwareNameCmb->currentIndex(),
                                    VersionNameCmb->currentText().toStdString(),
                                    PortNameCmb->currentIndex(), CommonGateEdit->text().toStdString()};
-    try {
-        std::lock_guard lock(serviceLock_);
-        ApplyLockOptions(option_, fields);
-    } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromUtf8(error.what()));
-        accept();  // the values are in force in memory; the file keeps its content
-        return;
-    }
-    ShowInformation(this, QString::fromUtf8(kRestartNotice));
-    accept();
+    // The settings are read by requests on the queue, so they change there too.
+    RunQueued(
+        *this, queue_, [&option = option_, fields] { ApplyLockOptions(option, fields); },
+        [this](const std::string& error) {
+            if (!error.empty()) {
+                ShowErrorBox(QString::fromUtf8(error));
+                accept();  // the values are in force in memory; the file keeps its content
+                return;
+            }
+            ShowInformation(this, QString::fromUtf8(kRestartNotice));
+            accept();
+        });
 }
 
-void ShowOptionForm(TOption& option, std::mutex& serviceLock) {
-    TOptionForm form(option, serviceLock);
+void ShowOptionForm(TOption& option, TEncoderQueue& queue) {
+    TOptionForm form(option, queue);
     form.exec();
 }

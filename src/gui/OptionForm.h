@@ -2,18 +2,17 @@
 
 #include <QDialog>
 
-#include <mutex>
-
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class TEncoderQueue;
 class TOption;
 
-// The lock options: the five encoder settings, saved on OK.
+// The lock options: the five encoder settings, saved on OK as a job on the encoder queue.
 class TOptionForm final : public QDialog {
     Q_OBJECT
 public:
-    TOptionForm(TOption& option, std::mutex& serviceLock);
+    TOptionForm(TOption& option, TEncoderQueue& queue);
 
     QLineEdit* ServerEdit;
     QComboBox* SoftwareNameCmb;
@@ -27,8 +26,8 @@ private:
     void OKBtnClick();
 
     TOption& option_;
-    std::mutex& serviceLock_;
+    TEncoderQueue& queue_;
 };
 
 // Shows the lock options modally, without an owner.
-void ShowOptionForm(TOption& option, std::mutex& serviceLock);
+void ShowOptionForm(TOption& option, TEncoderQueue& queue);

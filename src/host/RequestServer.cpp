@@ -10,10 +10,8 @@
 #include <asio/strand.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
-#include <asio/awaitable.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <stdexcept>
 
 using asio::ip::tcp;
@@ -24,25 +22,50 @@ constexpr int kBacklog = 15;
 constexpr auto kDescriptorBackoff = std::chrono::milliseconds(100);
 constexpr auto kStopPollInterval = std::chrono::milliseconds(250);
 constexpr int kStopPolls = 20;  // 20 x 250 ms = 5000 ms
+constexpr size_t kMaxLoggedTypeChars = 64;
+
+std::string PeerOf(const tcp::socket& socket) {
+    asio::error_code error;
+    const tcp::endpoint peer = socket.remote_endpoint(error);
+    return error ? std::string("?") : peer.address().to_string() + ":" + std::to_string(peer.port());
+}
+
+// The request's type as the log may show it: it comes from the peer, so no line breaks and no
+// more than a short name's length.
+std::string LoggableType(std::string type) {
+    if (type.size() > kMaxLoggedTypeChars) {
+        type.resize(kMaxLoggedTypeChars);
+    }
+    std::replace_if(type.begin(), type.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }, '?');
+    return type.empty() ? "?" : type;
+}
 
 }  // namespace
 
-// One accepted connection. The socket is only touched on the connection's strand; the handler
-// queues its reply here and the strand writes it once the handler has returned.
+// One accepted connection. The socket and the fields marked "strand" are only touched on the
+// connection's strand; the handler queues its reply here and the strand writes it once the job
+// has run.
 struct TRequestServer::Session final : TConnection {
-    explicit Session(tcp::socket s) : socket(std::move(s)) {}
+    explicit Session(tcp::socket s) : socket(std::move(s)), jobDone(socket.get_executor()) {}
     void Write(std::string_view bytes) override { reply.append(bytes); }
 
     tcp::socket socket;
-    std::string reply;
+    asio::steady_timer jobDone;  // strand: cancelled once the job has run or was dropped
+    std::string peer;
+    std::string request;  // the decoded text, read by the job
+    std::string reply;    // written by the job, sent by the strand
+    std::chrono::steady_clock::time_point requestAt;
+    bool queued = false;       // strand: from the hand-over to the queue until the reply
+    bool jobFinished = false;  // strand
+    std::atomic<bool> gaveUp = false;  // set on the strand, read by the job before it starts
 };
 
-TRequestServer::TRequestServer(HandlerFactory handlerFactory, std::mutex& serviceLock,
-                               size_t ioThreads, size_t handlerThreads)
+TRequestServer::TRequestServer(HandlerFactory handlerFactory, TEncoderQueue& queue, LogSink log,
+                               size_t ioThreads)
     : handlerFactory_(std::move(handlerFactory)),
-      serviceLock_(serviceLock),
+      queue_(queue),
+      log_(std::move(log)),
       work_(asio::make_work_guard(io_)),
-      handlerPool_(handlerThreads),
       acceptor_(asio::make_strand(io_)) {
     for (size_t i = 0; i < ioThreads; ++i) {
         ioThreads_.emplace_back([this] { io_.run(); });
@@ -53,10 +76,10 @@ TRequestServer::~TRequestServer() {
     try {
         Deactivate();
     } catch (const std::exception&) {
-        // Still-running handlers are waited for below.
+        // The running job is waited for below.
     }
-    handlerPool_.join();
-    // Handlers are done; let their connections write and close before the I/O threads stop.
+    WaitForJobs();
+    // Jobs are done; let their connections write and close before the I/O threads stop.
     for (int poll = 0; LiveConnections() > 0 && poll < kStopPolls; ++poll) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -98,6 +121,7 @@ void TRequestServer::Activate(uint16_t port) {
         }
     });
     result.get();
+    stopping_ = false;
     active_ = true;
     Listen();
 }
@@ -129,17 +153,13 @@ asio::awaitable<void> TRequestServer::AcceptConnections(std::shared_ptr<std::pro
             std::lock_guard lock(liveMutex_);
             live_.insert(session);
         }
-        Serve(std::move(session));
+        const auto executor = session->socket.get_executor();
+        asio::co_spawn(executor, ServeConnection(std::move(session)), asio::detached);
     }
     done->set_value();
 }
 
-void TRequestServer::Serve(std::shared_ptr<Session> session) {
-    const auto executor = session->socket.get_executor();
-    asio::co_spawn(executor, ServeConnection(std::move(session)), asio::detached);
-}
-
-// The life of one connection: read one request, let a handler answer it, close.
+// The life of one connection: read one request, let its job answer it on the queue, close.
 asio::awaitable<void> TRequestServer::ServeConnection(std::shared_ptr<Session> session) {
     // However this ends, the connection stops counting as live.
     const struct Forgetter {
@@ -168,8 +188,17 @@ asio::awaitable<void> TRequestServer::ServeConnection(std::shared_ptr<Session> s
     }
 
     if (reader.Current() == TRequestReader::Status::Complete) {
-        co_await asio::co_spawn(handlerPool_, HandleOnPool(session, DecodeRequestText(reader.Request())),
-                                asio::use_awaitable);
+        session->request = DecodeRequestText(reader.Request());
+        session->requestAt = std::chrono::steady_clock::now();
+        session->peer = PeerOf(socket);
+        session->queued = true;
+        session->jobDone.expires_at(std::chrono::steady_clock::time_point::max());
+        Enqueue(session);
+        WatchPeer(session);
+        // The strand cannot run the job's Finish before this wait is pending: it runs on the
+        // strand too, and nothing since Enqueue has yielded.
+        co_await session->jobDone.async_wait(asio::redirect_error(asio::use_awaitable, error));
+        socket.cancel(error);  // stops watching the peer
         if (!session->reply.empty()) {
             co_await asio::async_write(socket, asio::buffer(session->reply),
                                        asio::redirect_error(asio::use_awaitable, error));
@@ -186,19 +215,86 @@ asio::awaitable<void> TRequestServer::ServeConnection(std::shared_ptr<Session> s
     socket.close(error);
 }
 
-asio::awaitable<void> TRequestServer::HandleOnPool(std::shared_ptr<Session> session, std::string request) {
-    RunHandler(*session, request);
-    co_return;
+void TRequestServer::Enqueue(std::shared_ptr<Session> session) {
+    {
+        std::lock_guard lock(jobsMutex_);
+        ++jobsInFlight_;
+    }
+    queue_.Submit(
+        [this, session = std::move(session)](bool start) mutable {
+            if (!start || stopping_) {
+                NoteDropped(*session, "服务停止");
+            } else if (session->gaveUp) {
+                NoteDropped(*session, "客户端已放弃");
+            } else {
+                RunHandler(*session);
+            }
+            // The strand takes the session over: nothing of it may be released here once the
+            // server can go away.
+            Finish(std::move(session));
+            std::lock_guard lock(jobsMutex_);
+            --jobsInFlight_;
+            jobsDone_.notify_all();
+        },
+        this);
 }
 
-void TRequestServer::RunHandler(Session& session, const std::string& request) {
+void TRequestServer::RunHandler(Session& session) {
     try {
-        std::lock_guard lock(serviceLock_);
         const std::unique_ptr<TMessageHandler> handler = handlerFactory_();
-        handler->HandleMessage(session, request);
+        handler->HandleMessage(session, session.request);
     } catch (...) {
         // The handler's error ends this connection only; a reply sent before it still goes out.
     }
+}
+
+void TRequestServer::NoteDropped(const Session& session, const char* reason) {
+    if (!log_) {
+        return;
+    }
+    std::string type;
+    try {
+        type = handlerFactory_()->RequestType(session.request);
+    } catch (...) {
+    }
+    log_(std::string(reason) + ", 未执行请求: " + LoggableType(std::move(type)) + " (客户端 " + session.peer + ")");
+}
+
+// While the request waits in the queue, notes whether its client gives up: a reset, or a close
+// later than the half-close grace. Bytes after the request are read and dropped.
+void TRequestServer::WatchPeer(std::shared_ptr<Session> session) {
+    tcp::socket& socket = session->socket;
+    socket.async_wait(tcp::socket::wait_read, [session = std::move(session)](asio::error_code error) {
+        if (error == asio::error::operation_aborted || session->jobFinished) {
+            return;
+        }
+        if (!error) {
+            char discard[512];
+            session->socket.read_some(asio::buffer(discard), error);
+            if (!error) {
+                WatchPeer(std::move(session));
+                return;
+            }
+        }
+        const bool closedInTime = error == asio::error::eof &&
+                                  std::chrono::steady_clock::now() - session->requestAt <= kHalfCloseGrace;
+        if (!closedInTime) {
+            session->gaveUp = true;
+        }
+    });
+}
+
+void TRequestServer::Finish(std::shared_ptr<Session> session) {
+    const auto executor = session->socket.get_executor();
+    asio::post(executor, [session = std::move(session)] {
+        session->jobFinished = true;
+        session->jobDone.cancel();
+    });
+}
+
+void TRequestServer::WaitForJobs() {
+    std::unique_lock lock(jobsMutex_);
+    jobsDone_.wait(lock, [this] { return jobsInFlight_ == 0; });
 }
 
 void TRequestServer::Forget(const std::shared_ptr<Session>& session) {
@@ -216,18 +312,23 @@ void TRequestServer::Deactivate() {
         return;
     }
     active_ = false;
+    stopping_ = true;
     asio::post(acceptor_.get_executor(), [this] {
         asio::error_code ignored;
         acceptor_.close(ignored);
     });
     listenerDone_.wait();
 
+    // Requests still waiting are not carried out for connections about to close.
+    queue_.DropPending(this);
     {
         std::lock_guard lock(liveMutex_);
         for (const auto& session : live_) {
             asio::post(session->socket.get_executor(), [session] {
-                asio::error_code ignored;
-                session->socket.close(ignored);
+                if (!session->queued) {
+                    asio::error_code ignored;
+                    session->socket.close(ignored);
+                }
             });
         }
     }

@@ -1,29 +1,42 @@
 #pragma once
 
+#include "host/EncoderQueue.h"
 #include "host/MessageHandler.h"
 
 #include <asio/awaitable.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
-#include <asio/thread_pool.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 // The TCP side of the service: one IPv4 listener on 0.0.0.0, one request and at most one reply
-// per connection. A few I/O threads serve every socket, so idle connections cost no thread;
-// handlers run on a separate pool, one at a time under the service lock, so a slow encoder never
-// stops the server from accepting and reading.
+// per connection. A few I/O threads serve every socket, so idle connections cost no thread; each
+// complete request becomes a job on the encoder queue, so a slow encoder never stops the server
+// from accepting and reading, and requests reach the encoder in the order they arrived.
 class TRequestServer {
 public:
-    TRequestServer(HandlerFactory handlerFactory, std::mutex& serviceLock, size_t ioThreads = 2,
-                   size_t handlerThreads = 2);
-    // Deactivates (an error is dropped) and waits for every thread.
+    using LogSink = std::function<void(const std::string& line)>;
+
+    // A close that comes this soon after the request is a half-close whose client still waits
+    // for the reply; a later one, or a reset, means the client has given up.
+    static constexpr std::chrono::milliseconds kHalfCloseGrace{1000};
+
+    // log receives one line for every request dropped unrun (client gone, server stopping).
+    TRequestServer(HandlerFactory handlerFactory, TEncoderQueue& queue, LogSink log = {},
+                   size_t ioThreads = 2);
+    // Deactivates (an error is dropped), waits for this server's running job, then for every
+    // thread.
     ~TRequestServer();
     TRequestServer(const TRequestServer&) = delete;
     TRequestServer& operator=(const TRequestServer&) = delete;
@@ -33,9 +46,10 @@ public:
     // with the socket error's text for any other failure.
     void Activate(uint16_t port);
 
-    // Stops listening, closes every live connection and waits for them: at once, then every
-    // 250 ms, 5000 ms in all. Throws std::runtime_error "Terminate Thread Timeout" when some are
-    // still running then.
+    // Stops listening, drops the requests still queued (closing their connections), closes every
+    // connection still reading, lets a running request finish and send its reply, and waits for
+    // the connections: at once, then every 250 ms, 5000 ms in all. Throws std::runtime_error
+    // "Terminate Thread Timeout" when some are still open then; the running job goes on.
     void Deactivate();
 
     bool Active() const { return active_; }
@@ -49,14 +63,24 @@ private:
 
     void Listen();
     asio::awaitable<void> AcceptConnections(std::shared_ptr<std::promise<void>> done);
-    void Serve(std::shared_ptr<Session> session);
     asio::awaitable<void> ServeConnection(std::shared_ptr<Session> session);
-    asio::awaitable<void> HandleOnPool(std::shared_ptr<Session> session, std::string request);
-    void RunHandler(Session& session, const std::string& request);
+    void Enqueue(std::shared_ptr<Session> session);
+    void RunHandler(Session& session);
+    void NoteDropped(const Session& session, const char* reason);
+    static void WatchPeer(std::shared_ptr<Session> session);
+    static void Finish(std::shared_ptr<Session> session);
     void Forget(const std::shared_ptr<Session>& session);
+    void WaitForJobs();
 
     HandlerFactory handlerFactory_;
-    std::mutex& serviceLock_;
+    TEncoderQueue& queue_;
+    LogSink log_;
+    std::atomic<bool> stopping_ = false;
+    // Jobs of this server submitted and not yet run or dropped; they use the handler factory and
+    // the log, so the server outlives them.
+    std::mutex jobsMutex_;
+    std::condition_variable jobsDone_;
+    size_t jobsInFlight_ = 0;
     // Declared before the I/O context: connections still pending when it is destroyed forget
     // themselves here.
     mutable std::mutex liveMutex_;
@@ -64,7 +88,6 @@ private:
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     std::vector<std::thread> ioThreads_;
-    asio::thread_pool handlerPool_;
     asio::ip::tcp::acceptor acceptor_;
     std::future<void> listenerDone_;
     bool active_ = false;

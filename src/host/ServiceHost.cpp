@@ -30,15 +30,7 @@ TServiceHost::TServiceHost(const std::string& programDirectory, TServiceMode mod
     }
 }
 
-TServiceHost::~TServiceHost() {
-    try {
-        if (server_) {
-            server_->Deactivate();
-        }
-    } catch (const std::exception&) {
-        // The server's own destructor waits for what is still running.
-    }
-}
+TServiceHost::~TServiceHost() { FinishWork(); }
 
 void TServiceHost::StartServer(HandlerFactory handlerFactory, const InfoSink& info) {
     const ServiceModeInfo& mode = InfoOf(Mode);
@@ -47,8 +39,14 @@ void TServiceHost::StartServer(HandlerFactory handlerFactory, const InfoSink& in
     if (port < 0 || port > 65535) {
         throw std::runtime_error("Invalid port " + std::to_string(port));
     }
-    server_ = std::make_unique<TRequestServer>(std::move(handlerFactory), ServiceLock);
+    server_ = std::make_unique<TRequestServer>(std::move(handlerFactory), Queue,
+                                               [this](const std::string& line) { Log.WriteLog(line); });
     server_->Activate(static_cast<uint16_t>(port));
+}
+
+void TServiceHost::FinishWork() {
+    server_.reset();
+    Queue.Stop();
 }
 
 void TServiceHost::StopServer(const InfoSink& info) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/DateTime.h"
+#include "host/EncoderQueue.h"
 #include "host/LogFile.h"
 #include "host/MessageHandler.h"
 #include "host/Option.h"
@@ -10,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 // The host's process-wide objects in their start-up order (settings, log, system settings) and
@@ -32,6 +32,10 @@ public:
     // Stops the server (if it ever started), then appends the stop line. Throws "Terminate Thread
     // Timeout" without the stop line when connections are still busy after five seconds.
     void StopServer(const InfoSink& info);
+    // Ends all work: releases the server (waiting for its running request and its reply), drops
+    // what is still queued and joins the queue's thread. After it nothing touches the encoder or
+    // the record store any more, so they may close.
+    void FinishWork();
 
     bool ServerActive() const { return server_ && server_->Active(); }
     // The port listened on (useful when the setting is 0); 0 when not listening.
@@ -43,9 +47,9 @@ public:
     TOption Option;
     TLogFile Log;
     TSysOption SysOption;
-    // Taken around every request and every operator action that touches the encoder, the record
-    // store, the settings or the log, so they never interleave.
-    std::mutex ServiceLock;
+    // Every request and every operator step that touches the encoder, the record store or the
+    // settings file runs here, one at a time.
+    TEncoderQueue Queue;
 
 private:
     std::unique_ptr<TRequestServer> server_;

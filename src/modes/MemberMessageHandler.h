@@ -31,6 +31,7 @@ public:
     TMemberMessageHandler(TLogFile& log, TBaseMember* provider);
 
     void HandleMessage(TConnection& connection, const std::string& request) override;
+    std::string RequestType(const std::string& request) const override { return RequestTypeOf(request); }
 
     bool WriteMemberCard(const TXmlNode& root);
     bool ReadMemberCard(bool readFlag, std::string& cardNo, std::string& password, std::string& expireDate,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doorlock/XmlReader.h"
 #include "host/LogFile.h"
 #include "host/MessageHandler.h"
 #include "modes/BasePolice.h"
@@ -21,6 +22,7 @@ public:
     TPoliceMessageHandler(TLogFile& log, TBasePolice* provider);
 
     void HandleMessage(TConnection& connection, const std::string& request) override;
+    std::string RequestType(const std::string& request) const override { return RequestTypeOf(request); }
     void SendResponse(TConnection& connection, const TGuestInfo* guest);
 
 private:

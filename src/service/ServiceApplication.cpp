@@ -26,6 +26,9 @@ TServiceApplication::~TServiceApplication() {
     } catch (const std::exception& error) {
         host_.Log.WriteLog(error.what());
     }
+    // Whatever the stop reported, a job still running keeps the encoder and the store until it
+    // is done; only then do they close.
+    host_.FinishWork();
     if (driver_) {
         driver_->Close();
     }

@@ -22,8 +22,9 @@ public:
     // shows (the desktop program's lock options dialog); empty without a window.
     TServiceApplication(const std::string& programDirectory, TServiceMode mode,
                         const Clock& clock = SystemClock(), std::function<void()> showLockOptions = {});
-    // Stops the server if it still runs, closes the encoder session, releases the encoder, the
-    // record store and last the log.
+    // Stops the server if it still runs, waits for the job that is running (however long the
+    // stop took), closes the encoder session, releases the encoder, the record store and last
+    // the log.
     ~TServiceApplication();
     TServiceApplication(const TServiceApplication&) = delete;
     TServiceApplication& operator=(const TServiceApplication&) = delete;
@@ -35,7 +36,8 @@ public:
 
     TServiceHost& Host() { return host_; }
     TDoorlockRecordManager& RecordStore() { return recordStore_; }
-    // What a door-lock request or the test dialog works with; take the host's service lock.
+    // What a door-lock request or the test dialog works with; use it only in a job on the host's
+    // queue.
     TDoorlockServices DoorlockServices();
 
     // Installs the guest-data source of the police mode, or the member-card device of the

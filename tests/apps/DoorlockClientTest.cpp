@@ -47,8 +47,8 @@ protected:
 
     std::vector<std::string> seen;
     std::mutex seenMutex;
-    std::mutex serviceLock;
-    TRequestServer server{[this] { return std::make_unique<ScriptedHandler>(seen, seenMutex); }, serviceLock};
+    TEncoderQueue queue;
+    TRequestServer server{[this] { return std::make_unique<ScriptedHandler>(seen, seenMutex); }, queue};
     std::string output;
     std::string errors;
 };

@@ -3,6 +3,8 @@
 #include "ModalScript.h"
 #include "gui/CheckPasswordForm.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,6 +12,25 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+// Runs the event loop until the condition holds; false when it still does not after ten seconds.
+inline bool ProcessEventsUntil(const std::function<bool()>& condition) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > 10000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Clicks a dialog's button and waits for the step it queued: its buttons are enabled again.
+inline void ClickAndWait(QAbstractButton* button) {
+    button->click();
+    EXPECT_TRUE(ProcessEventsUntil([button] { return button->isEnabled(); })) << "the step never ended";
+}
 
 // A step for a dialog of type T: runs the action and says it dealt with the dialog.
 template <typename T>

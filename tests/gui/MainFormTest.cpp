@@ -176,8 +176,8 @@ TEST_F(MainFormTest, TestDialogWritesAndReadsTheSimulatedCard) {
     script.Then(On<TDoorlockTestForm>([](TDoorlockTestForm& form) {
               form.CheckInDateTimeTxt->setText("2008-12-01 14:05:00");
               form.CheckOutDateTimeTxt->setText("2008-12-03 12:00:00");
-              form.WriteCardBtn->click();  // no dialog: clicked at once
-              form.ReadCardBtn->click();
+              ClickAndWait(form.WriteCardBtn);  // no dialog: clicked at once
+              ClickAndWait(form.ReadCardBtn);
               EXPECT_EQ(form.CardNoTxt->text(), QStringLiteral("1001"));
               form.CheckOutDateTimeTxt->setText("2008-13-01 12:00:00");
               ClickLater(form.WriteCardBtn);

@@ -21,6 +21,7 @@ public:
 
     ModalScript& Then(std::function<bool(QWidget*)> step);
     bool Finished() const { return steps_.empty(); }
+    size_t Pending() const { return steps_.size(); }
 
 private:
     void Tick();

@@ -45,15 +45,15 @@ TEST_F(ModesFormTest, MemberModeTestDialogUsesTheChannelRuleAndShowsTheNumberUnf
 
     ModalScript script;
     script.Then(On<TMemberTestForm>([](TMemberTestForm& dialog) {
-        dialog.ReadCardBtn->click();
+        ClickAndWait(dialog.ReadCardBtn);
         EXPECT_EQ(dialog.CardNoEdit->text(), QStringLiteral("12-34 AB"));
         EXPECT_EQ(dialog.PasswordEdit->text(), QStringLiteral("p&w"));
         dialog.CardNoEdit->setText("9-9");
         dialog.ChannelCmb->setCurrentIndex(1);
-        dialog.WriteCardBtn->click();
+        ClickAndWait(dialog.WriteCardBtn);
         dialog.ChannelCmb->setEditText(QStringLiteral("酒店会员卡 "));
-        dialog.WriteCardBtn->click();
-        dialog.OpenPortBtn->click();
+        ClickAndWait(dialog.WriteCardBtn);
+        ClickAndWait(dialog.OpenPortBtn);
         dialog.reject();
     }));
     form.TestAction->trigger();
@@ -83,9 +83,10 @@ TEST_F(ModesFormTest, PoliceModeTestShowsTheGuestText) {
     script.Then(Message(QStringLiteral("CorvaneHalvex公安接口"), QStringLiteral("'x' is not a valid integer value."),
                         QMessageBox::Critical));
     form.TestAction->trigger();
-    police.guest.GenderID = "x";
+    ASSERT_TRUE(ProcessEventsUntil([&script] { return script.Pending() == 1; }));
+    service.Host().Queue.Submit([&police] { police.guest.GenderID = "x"; });
     form.TestAction->trigger();
-    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(ProcessEventsUntil([&script] { return script.Finished(); }));
 }
 
 TEST_F(ModesFormTest, AboutBoxFollowsTheMode) {

@@ -51,8 +51,8 @@ protected:
     std::string Frame(std::string_view text) { return std::string(text) + '\0'; }
 
     Recorder recorder;
-    std::mutex serviceLock;
-    TRequestServer server{[this] { return std::make_unique<RecordingHandler>(recorder); }, serviceLock};
+    TEncoderQueue queue;
+    TRequestServer server{[this] { return std::make_unique<RecordingHandler>(recorder); }, queue};
 };
 
 TEST_F(RequestServerTest, RepliesWithUtf8TextAndExactlyOneNul) {
@@ -180,8 +180,7 @@ TEST_F(RequestServerTest, HandlersNeverOverlap) {
 }
 
 TEST_F(RequestServerTest, PortInUseIsRefusedWithTheKnownText) {
-    std::mutex otherLock;
-    TRequestServer other([this] { return std::make_unique<RecordingHandler>(recorder); }, otherLock);
+    TRequestServer other([this] { return std::make_unique<RecordingHandler>(recorder); }, queue);
     try {
         other.Activate(server.Port());
         FAIL() << "bound a port in use";

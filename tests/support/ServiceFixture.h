@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -49,12 +50,14 @@ protected:
         service->StartServer([](const std::string&) {});
     }
 
-    // Runs f under the service lock, as everything that touches what the handlers use must (a
-    // test's fake provider included).
+    // Runs f as a job on the encoder queue and waits for it, as everything that touches what the
+    // handlers use must (a test's fake provider included).
     template <typename F>
     auto Locked(F&& f) {
-        std::lock_guard lock(service->Host().ServiceLock);
-        return f();
+        std::packaged_task<decltype(f())()> task(std::forward<F>(f));
+        auto result = task.get_future();
+        service->Host().Queue.Submit([&task] { task(); });
+        return result.get();
     }
 
     // The reply without its NUL; "(none)" when the server closed without one.
