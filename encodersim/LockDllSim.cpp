@@ -12,12 +12,20 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // The session belongs to the process that opened it, like a library's connection would.
 std::atomic<bool> sessionOpen = false;
+
+// Keeps the caller for the encoder's time per card operation, after the state is released, as a
+// real encoder keeps its caller while it works. Declared before the lock, so it waits after it.
+struct BusyEncoder {
+    ~BusyEncoder() { std::this_thread::sleep_for(delay); }
+    std::chrono::milliseconds delay{0};
+};
 
 // One journal line: the function, its input arguments, then the code.
 class Call {
@@ -76,11 +84,13 @@ std::string Utf8(const char* gbk) { return gbk ? GbkToUtf8(gbk) : std::string();
 uint32_t WriteKey(const char* function, int32_t port, const char* room, const char* gate,
                   const char* times, const char* guest, int32_t o1, int32_t o2, int32_t o3,
                   int64_t* cardNo, bool copy) {
+    BusyEncoder busy;
     const std::string dir = SimDirectory();
     SimLock lock(dir);
     Call call(function);
     call.Int(port).Text(room).Text(gate).Text(times).Text(guest).Int(o1).Int(o2).Int(o3);
     ProfileFile state = SimStateFile(dir);
+    busy.delay = CardDelay(state);
     if (const auto refused = CardCheck(state, function, port)) {
         return call.Done(dir, *refused);
     }
@@ -141,11 +151,13 @@ uint32_t LOCKDLL_CALL EndSession() {
 }
 
 uint32_t LOCKDLL_CALL EraseKeyCard(int32_t port, int32_t option) {
+    BusyEncoder busy;
     const std::string dir = SimDirectory();
     SimLock lock(dir);
     Call call("EraseKeyCard");
     call.Int(port).Int(option);
     ProfileFile state = SimStateFile(dir);
+    busy.delay = CardDelay(state);
     if (const auto refused = CardCheck(state, call.Function(), port)) {
         return call.Done(dir, *refused);
     }
@@ -177,11 +189,13 @@ uint32_t LOCKDLL_CALL DupKey(int32_t port, const char* room, const char* commonG
 
 uint32_t LOCKDLL_CALL ReadKeyCard(int32_t port, char* text1, char* text2, char* text3, char* text4,
                                   char* text5, int32_t* cardNo, int32_t* value2, int32_t* value3) {
+    BusyEncoder busy;
     const std::string dir = SimDirectory();
     SimLock lock(dir);
     Call call("ReadKeyCard");
     call.Int(port);
     const ProfileFile state = SimStateFile(dir);
+    busy.delay = CardDelay(state);
     if (const auto refused = CardCheck(state, call.Function(), port)) {
         return call.Done(dir, *refused);
     }

@@ -36,6 +36,11 @@ std::string CardState(const ProfileFile& state) {
     return state.ReadString(kEncoderSection, "Card", "blank");
 }
 
+std::chrono::milliseconds CardDelay(const ProfileFile& state) {
+    const int32_t delay = state.ReadInteger(kEncoderSection, "DelayMs", 0);
+    return std::chrono::milliseconds(delay > 0 ? delay : 0);
+}
+
 std::optional<uint32_t> FaultOf(const ProfileFile& state, const std::string& function) {
     const auto value = state.ReadValue(kFaultsSection, function);
     if (!value || value->empty()) {

@@ -2,6 +2,7 @@
 
 #include "host/ProfileFile.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,9 @@ inline std::string SimJournalPath(const std::string& directory) { return directo
 
 // "none", "blank" or "written"; absent file or key: "blank".
 std::string CardState(const ProfileFile& state);
+
+// How long each card operation takes: [Encoder] DelayMs; absent or not a number: none.
+std::chrono::milliseconds CardDelay(const ProfileFile& state);
 
 // The fault code set for a function, if any (eight hexadecimal digits).
 std::optional<uint32_t> FaultOf(const ProfileFile& state, const std::string& function);

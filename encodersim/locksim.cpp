@@ -22,6 +22,7 @@ Commands:
   remove                  take the card away (the encoder then has no card)
   fault FUNCTION CODE     make FUNCTION answer CODE (eight hexadecimal digits) until cleared
   clear FUNCTION          clear the fault of FUNCTION
+  delay MS                every card operation takes MS milliseconds (0: none)
   journal                 the calls made so far, one per line, texts decoded
   --help                  this text
 
@@ -72,7 +73,8 @@ void PrintJournal(const std::string& dir) {
 void Show(const std::string& dir) {
     const ProfileFile state = SimStateFile(dir);
     std::cout << "card: " << CardState(state) << '\n'
-              << "next card number: " << state.ReadString(kEncoderSection, "NextCardNo", "1001") << '\n';
+              << "next card number: " << state.ReadString(kEncoderSection, "NextCardNo", "1001") << '\n'
+              << "delay per card operation: " << CardDelay(state).count() << " ms\n";
     if (CardState(state) == "written") {
         for (const char* key : {"CardNo", "Room", "CommonGate", "Times", "Guest", "Copy"}) {
             std::cout << "  " << key << ": " << state.ReadString(kCardSection, key, "") << '\n';
@@ -130,6 +132,9 @@ int main(int argc, char** argv) {
         } else if (command == "fault" && args.size() == 3 && KnownFunction(args[1]) &&
                    args[2].size() == 8 && args[2].find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
             state.Edit(kFaultsSection, {{args[1], args[2]}});
+        } else if (command == "delay" && args.size() == 2 && !args[1].empty() && args[1].size() <= 7 &&
+                   args[1].find_first_not_of("0123456789") == std::string::npos) {
+            state.Edit(kEncoderSection, {{"DelayMs", std::to_string(std::stoi(args[1]))}});
         } else if (command == "clear" && args.size() == 2 && KnownFunction(args[1])) {
             state.Edit(kFaultsSection, {{args[1], std::nullopt}});
         } else {

@@ -2,6 +2,8 @@
 
 #include "support/ChildProcess.h"
 
+#include <chrono>
+
 namespace {
 
 class EncoderSimTest : public EncoderSimFixture {
@@ -74,6 +76,20 @@ TEST_F(EncoderSimTest, LocksimSteersAndShowsTheEncoder) {
     EXPECT_NE(journal.find("DupKey(1, \"0101\", NULL, \"t\", \"张三\", 0, 0, 1) = 00000000"),
               std::string::npos)
         << journal;
+}
+
+TEST_F(EncoderSimTest, DelaySetByLocksimHoldsEveryCardOperation) {
+    EXPECT_EQ(Locksim({"delay", "120"}), 0);
+    EXPECT_EQ(State().ReadValue("Encoder", "DelayMs"), "120");
+    EXPECT_EQ(Locksim({"delay", "soon"}), 64);
+    ASSERT_EQ(StartSession_v2(1, 9, "", "Sys"), 0u);  // no card operation: not held
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(EraseKeyCard(1, 0), kLockBlankCard);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
+    EXPECT_EQ(Locksim({"delay", "0"}), 0);
+    std::string shown;
+    EXPECT_EQ(Locksim({"show"}, &shown), 0);
+    EXPECT_NE(shown.find("delay per card operation: 0 ms"), std::string::npos);
 }
 
 }  // namespace
