@@ -8,8 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -46,6 +49,55 @@ TEST_F(DoorlockdTest, StartsServesAndStopsInOrderOnEachStopSignal) {
         EXPECT_EQ(idle.ReadToEnd(), "");
     }
     EXPECT_NE(LogText(folder).find("收到消息: \r\n<DoorRequest type=\"ReadCard\"/>"), std::string::npos);
+}
+
+// A stop while requests wait behind a record store that another process holds locked: the
+// waiting requests are dropped, the stop gives up waiting after five seconds, and still the
+// running request finishes and replies before the encoder and the store close. The sanitizer
+// build runs this too: nothing may be used after it was freed.
+TEST_F(DoorlockdTest, StopWithABusyStoreLetsTheRunningRequestFinishBeforeClosing) {
+    folder.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=" + std::to_string(port) +
+                                       "\r\n[DoorlockOption]\r\nSaveDoorlockRecord=1\r\nUseNativeDoorlockDb=1\r\n");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.Path("Client.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    ChildProcess daemon(folder.Path("doorlockd"));
+    EXPECT_EQ(daemon.ReadLine(), "门锁接口监听服务器已经启动...");
+    const std::string request =
+        "<DoorRequest type=\"IssueCard\"><RequestID/><A>R</A><A>00</A><A>01</A><A>301</A><A>G</A>"
+        "<A>2026-12-16</A><A>14:00:00</A><A>2026-12-18</A><A>12:00:00</A><A>1</A></DoorRequest>";
+    const auto start = std::chrono::steady_clock::now();
+    TestClient running(port, std::chrono::seconds(30)), second(port), third(port);
+    running.Send(request + '\0');
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    second.Send(request + '\0');
+    third.Send(request + '\0');
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    daemon.Signal(SIGTERM);
+    // The stop gives up at seven seconds; the running request's journal row is still waiting for
+    // the store then, and gets it before its own five seconds are over.
+    std::this_thread::sleep_until(start + std::chrono::seconds(8));
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    EXPECT_EQ(daemon.Wait(), 1);
+    EXPECT_EQ(daemon.Errors(), "Terminate Thread Timeout\n");  // and no sanitizer report
+    EXPECT_EQ(daemon.Output(), "门锁接口监听服务器已经启动...\n");
+    EXPECT_NE(running.ReadToEnd().find("<ResultCode>200</ResultCode>"), std::string::npos);
+    EXPECT_EQ(second.ReadToEnd(), "");
+    EXPECT_EQ(third.ReadToEnd(), "");
+
+    const auto journal = folder.ReadLines("EncoderSim.log");
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(), [](const std::string& line) { return line.starts_with("DupKey"); }), 1);
+    EXPECT_EQ(journal.back(), "EndSession\t00000000");
+    const std::string log = LogText(folder);
+    size_t dropped = 0;
+    for (size_t at = 0; (at = log.find("服务停止, 未执行请求: IssueCard (客户端 127.0.0.1:", at)) != std::string::npos; ++at) {
+        ++dropped;
+    }
+    EXPECT_EQ(dropped, 2u);
+    EXPECT_NE(log.find("Terminate Thread Timeout"), std::string::npos);
 }
 
 TEST_F(DoorlockdTest, OpensTheEncoderAtStartAndClosesItAfterTheServer) {

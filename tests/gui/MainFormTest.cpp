@@ -15,6 +15,9 @@
 #include "support/TestClient.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,6 +32,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -193,6 +197,42 @@ TEST_F(MainFormTest, TestDialogWritesAndReadsTheSimulatedCard) {
         writes += line.starts_with("NewKey\t1\t3031\tNULL\t323030383132303131343035323030383132303331323030\t54657374");
     }
     EXPECT_EQ(writes, 1);  // the bad date reached nothing
+}
+
+// A click while a PMS request holds the encoder waits its turn without freezing the window, and
+// reads the card that request wrote.
+TEST_F(MainFormTest, TestDialogKeepsTheWindowLiveWhileARequestHoldsTheEncoder) {
+    folder.WriteFile("EncoderSim.ini", "[Encoder]\r\nDelayMs=400\r\n");
+    Start();
+    const uint16_t port = service->Host().ListeningPort();
+    std::thread pms([port] {
+        Exchange(port, std::string("<DoorRequest type=\"IssueCard\"><RequestID/><A>R</A><A>00</A><A>01</A>"
+                                   "<A>301</A><A>G</A><A>2008-12-01</A><A>14:00:00</A><A>2008-12-03</A>"
+                                   "<A>12:00:00</A><A>0</A></DoorRequest>") + '\0');
+    });
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !folder.ReadLines("EncoderSim.log").empty() &&
+                                                   folder.ReadLines("EncoderSim.log").back().starts_with("EraseKeyCard"); }));
+    ModalScript script;
+    script.Then(On<TDoorlockTestForm>([](TDoorlockTestForm& form) {
+        form.ReadCardBtn->click();
+        EXPECT_FALSE(form.ReadCardBtn->isEnabled());
+        EXPECT_FALSE(form.WriteCardBtn->isEnabled());
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(20);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return ticks >= 5; }));  // the loop runs on
+        EXPECT_EQ(form.CardNoTxt->text(), QString());                  // the card is not read yet
+        EXPECT_TRUE(ProcessEventsUntil([&form] { return form.ReadCardBtn->isEnabled(); }));
+        EXPECT_EQ(form.CardNoTxt->text(), QStringLiteral("1001"));  // after the request, not before
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        form.reject();
+    }));
+    form->TestAction->trigger();
+    pms.join();
+    EXPECT_TRUE(script.Finished());
 }
 
 TEST(MainFormPortTest, PortInUseShowsTheErrorAndTheWindowStillOpens) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct Recorder {
 class RecordingHandler final : public TMessageHandler {
 public:
     explicit RecordingHandler(Recorder& recorder) : recorder_(recorder) {}
+    std::string RequestType(const std::string& request) const override { return request; }
     void HandleMessage(TConnection& connection, const std::string& request) override {
         {
             std::lock_guard lock(recorder_.mutex);
@@ -50,9 +52,31 @@ protected:
 
     std::string Frame(std::string_view text) { return std::string(text) + '\0'; }
 
+    // Holds the queue, as a slow encoder operation ahead of every request would, until released.
+    void HoldQueue() {
+        auto entered = std::make_shared<std::promise<void>>();
+        queue.Submit([this, entered] {
+            entered->set_value();
+            release.get_future().wait();
+        });
+        entered->get_future().wait();
+    }
+
+    std::vector<std::string> LogLines() {
+        std::lock_guard lock(logMutex);
+        return logLines;
+    }
+
     Recorder recorder;
+    std::promise<void> release;
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
     TEncoderQueue queue;
-    TRequestServer server{[this] { return std::make_unique<RecordingHandler>(recorder); }, queue};
+    TRequestServer server{[this] { return std::make_unique<RecordingHandler>(recorder); }, queue,
+                          [this](const std::string& line) {
+                              std::lock_guard lock(logMutex);
+                              logLines.push_back(line);
+                          }};
 };
 
 TEST_F(RequestServerTest, RepliesWithUtf8TextAndExactlyOneNul) {
@@ -177,6 +201,92 @@ TEST_F(RequestServerTest, HandlersNeverOverlap) {
         client.join();
     }
     EXPECT_EQ(overlaps, 0);
+}
+
+// A client that gives up while its request waits gets nothing carried out for it: a reset at any
+// time, or a close later than the half-close grace.
+TEST_F(RequestServerTest, RequestOfAClientThatGaveUpWhileQueuedIsNeverRun) {
+    struct Case {
+        const char* request;
+        std::chrono::milliseconds before;
+        bool reset;
+    };
+    const Case cases[] = {{"reset", 100ms, true}, {"closed late", TRequestServer::kHalfCloseGrace + 300ms, false}};
+    for (const Case& c : cases) {
+        HoldQueue();
+        TestClient client(server.Port());
+        client.Send(Frame(c.request));
+        std::this_thread::sleep_for(c.before);
+        c.reset ? client.Reset() : client.Close();
+        std::this_thread::sleep_for(100ms);  // the server sees the peer go while the job waits
+        release.set_value();
+        release = {};
+        EXPECT_EQ(Exchange(server.Port(), Frame("next")), Frame("got:next"));
+    }
+    EXPECT_EQ(recorder.Requests(), (std::vector<std::string>{"next", "next"}));
+    const auto lines = LogLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].starts_with("客户端已放弃, 未执行请求: reset (客户端 127.0.0.1:")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("客户端已放弃, 未执行请求: closed late (客户端 127.0.0.1:")) << lines[1];
+}
+
+// The framing's half-close: the client still waits for its reply, however long the queue takes.
+TEST_F(RequestServerTest, HalfCloseWithTheRequestIsServedAfterALongWait) {
+    HoldQueue();
+    TestClient client(server.Port());
+    client.Send(Frame("patient"));
+    client.HalfClose();
+    std::this_thread::sleep_for(TRequestServer::kHalfCloseGrace + 300ms);
+    release.set_value();
+    EXPECT_EQ(client.ReadToEnd(), Frame("got:patient"));
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(RequestServerTest, PeerLoggedAsDroppedShowsTypeWithoutLineBreaks) {
+    HoldQueue();
+    TestClient client(server.Port());
+    client.Send(Frame("Issue\r\nCard"));
+    std::this_thread::sleep_for(100ms);
+    client.Reset();
+    std::this_thread::sleep_for(100ms);
+    release.set_value();
+    EXPECT_EQ(Exchange(server.Port(), Frame("next")), Frame("got:next"));
+    const auto lines = LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("客户端已放弃, 未执行请求: Issue??Card (客户端 ")) << lines[0];
+}
+
+// Stop: what waits is dropped and closed at once, the running request finishes and replies.
+TEST_F(RequestServerTest, DeactivationDropsQueuedRequestsAndLetsTheRunningOneReply) {
+    std::promise<void> entered;
+    recorder.behaviour = [&](TConnection& connection, const std::string& request) {
+        entered.set_value();
+        release.get_future().wait();
+        SendReplyText(connection, "done:" + request);
+    };
+    TestClient running(server.Port());
+    running.Send(Frame("first"));
+    entered.get_future().wait();
+    TestClient second(server.Port()), third(server.Port());
+    second.Send(Frame("second"));
+    third.Send(Frame("third"));
+    while (queue.Pending() < 2) {
+        std::this_thread::sleep_for(1ms);
+    }
+    std::thread releaser([this] {
+        std::this_thread::sleep_for(300ms);
+        release.set_value();
+    });
+    server.Deactivate();  // well within the five seconds: no throw
+    releaser.join();
+    EXPECT_EQ(second.ReadToEnd(), "");
+    EXPECT_EQ(third.ReadToEnd(), "");
+    EXPECT_EQ(running.ReadToEnd(), Frame("done:first"));
+    EXPECT_EQ(recorder.Requests(), std::vector<std::string>{"first"});
+    const auto lines = LogLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].starts_with("服务停止, 未执行请求: second (客户端 127.0.0.1:")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("服务停止, 未执行请求: third (客户端 127.0.0.1:")) << lines[1];
 }
 
 TEST_F(RequestServerTest, PortInUseIsRefusedWithTheKnownText) {

@@ -49,6 +49,19 @@ void TestClient::Send(std::string_view bytes) {
 
 void TestClient::HalfClose() { shutdown(fd_, SHUT_WR); }
 
+void TestClient::Reset() {
+    const linger abort{1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    Close();
+}
+
+void TestClient::Close() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
 std::string TestClient::ReadToEnd() {
     std::string received;
     char buffer[65536];

@@ -16,6 +16,10 @@ public:
     void Send(std::string_view bytes);
     // Shuts down the sending direction.
     void HalfClose();
+    // Gives up the way a client killed or timed out often does: the connection is reset.
+    void Reset();
+    // Gives up politely: the connection is closed.
+    void Close();
     // Everything until the server closes the connection; throws on timeout.
     std::string ReadToEnd();
 
