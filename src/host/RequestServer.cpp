@@ -269,9 +269,11 @@ void TRequestServer::WatchPeer(std::shared_ptr<Session> session) {
             return;
         }
         if (!error) {
+            // A readiness report may be stale: never let the read block an I/O thread.
             char discard[512];
+            session->socket.non_blocking(true, error);
             session->socket.read_some(asio::buffer(discard), error);
-            if (!error) {
+            if (!error || error == asio::error::would_block || error == asio::error::try_again) {
                 WatchPeer(std::move(session));
                 return;
             }
