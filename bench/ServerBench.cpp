@@ -1,7 +1,10 @@
 // Request server benchmark: requests per second for a trivial reply at several client counts,
-// and the cost of 10,000 idle connections (threads, resident memory, latency of one request).
-// Run: build/bin/server_bench [seconds-per-step]
+// against a bare epoll server of the same protocol in the same run, and the cost of 10,000 idle
+// connections (threads, resident memory, latency of one request).
+// Run: build/bin/server_bench [seconds-per-turn [rounds]]
 
+#include "BaselineServer.h"
+#include "LoadClients.h"
 #include "host/ProcessLimits.h"
 #include "host/RequestServer.h"
 
@@ -24,11 +27,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+const std::string kRequest = "<DoorRequest type=\"ReadCard\"/>";
+const std::string kReply = "<DoorResponse><ResultCode>200</ResultCode></DoorResponse>";
+
 class TrivialHandler final : public TMessageHandler {
 public:
-    void HandleMessage(TConnection& connection, const std::string&) override {
-        SendReplyText(connection, "<DoorResponse><ResultCode>200</ResultCode></DoorResponse>");
-    }
+    void HandleMessage(TConnection& connection, const std::string&) override { SendReplyText(connection, kReply); }
 };
 
 int Connect(uint16_t port) {
@@ -44,23 +48,6 @@ int Connect(uint16_t port) {
     return fd;
 }
 
-bool OneRequest(uint16_t port) {
-    const int fd = Connect(port);
-    if (fd < 0) {
-        return false;
-    }
-    static const std::string request = std::string("<DoorRequest type=\"ReadCard\"/>") + '\0';
-    bool ok = send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
-    char buffer[256];
-    ssize_t n;
-    bool gotNul = false;
-    while (ok && (n = recv(fd, buffer, sizeof buffer, 0)) > 0) {
-        gotNul = gotNul || std::string_view(buffer, static_cast<size_t>(n)).find('\0') != std::string_view::npos;
-    }
-    close(fd);
-    return ok && gotNul;
-}
-
 long StatusField(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -70,27 +57,6 @@ long StatusField(const char* field) {
         }
     }
     return -1;
-}
-
-void Throughput(uint16_t port, int clients, double seconds) {
-    std::atomic<long> done = 0, failed = 0;
-    std::atomic<bool> stop = false;
-    std::vector<std::thread> threads;
-    const auto start = Clock::now();
-    for (int i = 0; i < clients; ++i) {
-        threads.emplace_back([&] {
-            while (!stop) {
-                (OneRequest(port) ? done : failed)++;
-            }
-        });
-    }
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    stop = true;
-    for (auto& t : threads) {
-        t.join();
-    }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("| %d | %.0f | %ld |\n", clients, done / elapsed, failed.load());
 }
 
 // The idle clients live in a child process, so each side has its own descriptor limit.
@@ -125,7 +91,7 @@ void IdleConnections(uint16_t port, int count) {
     std::vector<double> latencies;
     for (int i = 0; i < 20; ++i) {
         const auto start = Clock::now();
-        OneRequest(port);
+        Exchange(port, kRequest);
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(latencies.begin(), latencies.end());
@@ -140,14 +106,18 @@ void IdleConnections(uint16_t port, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::stod(argv[1]) : 3.0;
+    const double seconds = argc > 1 ? std::stod(argv[1]) : 2.0;
+    const int rounds = argc > 2 ? std::stoi(argv[2]) : 3;
     RaiseOpenFileLimit();
+    TBaselineServer baseline(kReply);
     TEncoderQueue queue;
     TRequestServer server([] { return std::make_unique<TrivialHandler>(); }, queue);
     server.Activate(0);
-    std::printf("| clients | requests/s | failed |\n|---|---|---|\n");
+    std::printf("| clients | baseline requests/s | server requests/s | ratio | failed |\n|---|---|---|---|---|\n");
     for (int clients : {1, 16, 64, 256}) {
-        Throughput(server.Port(), clients, seconds);
+        const Comparison c = CompareLoad(baseline.Port(), server.Port(), clients, seconds, rounds, kRequest, kReply);
+        std::printf("| %d | %.0f | %.0f | %.2f | %ld |\n", clients, c.baseline, c.measured, c.Ratio(), c.failed);
+        std::fflush(stdout);
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
     IdleConnections(server.Port(), 10000);

@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QApplication>
 #include <QFutureWatcher>
 #include <QPushButton>
 #include <QtConcurrent/QtConcurrentRun>
@@ -44,14 +43,10 @@ TChangePasswordForm::TChangePasswordForm(TSysOption& sysOption, TEncoderQueue& q
 
 void TChangePasswordForm::btnOKClick() {
     using Hashed = std::optional<std::string>;
-    btnOK->setEnabled(false);
-    btnCancel->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    auto* busy = new TDialogBusy(*this);
     auto* hashing = new QFutureWatcher<Hashed>(this);
-    connect(hashing, &QFutureWatcher<Hashed>::finished, this, [this, hashing] {
-        QApplication::restoreOverrideCursor();
-        btnOK->setEnabled(true);
-        btnCancel->setEnabled(true);
+    connect(hashing, &QFutureWatcher<Hashed>::finished, this, [this, hashing, busy] {
+        delete busy;
         hashing->deleteLater();
         Hashed stored;
         try {

@@ -139,7 +139,7 @@ void TMainForm::TestActionExecute() {
     switch (service_.Host().Mode) {
         case smDoorlock:
             if (service_.DoorlockDriver) {
-                ShowDoorlockTestForm([this] { return service_.DoorlockServices(); }, queue);
+                ShowDoorlockTestForm([&service = service_] { return service.DoorlockServices(); }, queue);
             }
             break;
         case smPolice:

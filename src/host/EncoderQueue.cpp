@@ -56,6 +56,7 @@ void TEncoderQueue::Stop() {
     for (Entry& entry : dropped) {
         Call(entry.job, false);
     }
+    std::lock_guard lock(joinMutex_);
     if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
         worker_.join();
     }

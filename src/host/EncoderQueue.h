@@ -56,5 +56,6 @@ private:
     std::condition_variable wake_;
     std::deque<Entry> jobs_;
     bool stopping_ = false;
+    std::mutex joinMutex_;  // Stop may be called from two threads at once
     std::thread worker_;  // last: starts once the rest exists
 };

@@ -222,6 +222,19 @@ void TRequestServer::Enqueue(std::shared_ptr<Session> session) {
     }
     queue_.Submit(
         [this, session = std::move(session)](bool start) mutable {
+            // However the job ends, its connection hears of it and the server stops waiting.
+            const struct Finisher {
+                TRequestServer* server;
+                std::shared_ptr<Session>& session;
+                ~Finisher() {
+                    // The strand takes the session over: nothing of it may be released here once
+                    // the server can go away.
+                    Finish(std::move(session));
+                    std::lock_guard lock(server->jobsMutex_);
+                    --server->jobsInFlight_;
+                    server->jobsDone_.notify_all();
+                }
+            } finisher{this, session};
             if (!start || stopping_) {
                 NoteDropped(*session, "服务停止");
             } else if (session->gaveUp) {
@@ -229,14 +242,12 @@ void TRequestServer::Enqueue(std::shared_ptr<Session> session) {
             } else {
                 RunHandler(*session);
             }
-            // The strand takes the session over: nothing of it may be released here once the
-            // server can go away.
-            Finish(std::move(session));
-            std::lock_guard lock(jobsMutex_);
-            --jobsInFlight_;
-            jobsDone_.notify_all();
         },
         this);
+    // A stop that dropped the waiting jobs just before this one was queued must not miss it.
+    if (stopping_) {
+        queue_.DropPending(this);
+    }
 }
 
 void TRequestServer::RunHandler(Session& session) {
@@ -252,12 +263,12 @@ void TRequestServer::NoteDropped(const Session& session, const char* reason) {
     if (!log_) {
         return;
     }
-    std::string type;
     try {
-        type = handlerFactory_()->RequestType(session.request);
+        const std::string type = handlerFactory_()->RequestType(session.request);
+        log_(std::string(reason) + ", 未执行请求: " + LoggableType(type) + " (客户端 " + session.peer + ")");
     } catch (...) {
+        // A line that cannot be written is lost, as the log's own failures are.
     }
-    log_(std::string(reason) + ", 未执行请求: " + LoggableType(std::move(type)) + " (客户端 " + session.peer + ")");
 }
 
 // While the request waits in the queue, notes whether its client gives up: a reset, or a close

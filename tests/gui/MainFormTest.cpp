@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -225,6 +226,10 @@ TEST_F(MainFormTest, TestDialogKeepsTheWindowLiveWhileARequestHoldsTheEncoder) {
         timer.start(20);
         EXPECT_TRUE(ProcessEventsUntil([&] { return ticks >= 5; }));  // the loop runs on
         EXPECT_EQ(form.CardNoTxt->text(), QString());                  // the card is not read yet
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&form, &escape);
+        EXPECT_FALSE(form.close());  // not while its step is still to come
+        EXPECT_TRUE(form.isVisible());
         EXPECT_TRUE(ProcessEventsUntil([&form] { return form.ReadCardBtn->isEnabled(); }));
         EXPECT_EQ(form.CardNoTxt->text(), QStringLiteral("1001"));  // after the request, not before
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
