@@ -94,36 +94,48 @@ void TRequestServer::Activate(uint16_t port) {
     if (active_) {
         return;
     }
-    std::promise<void> bound;
-    auto result = bound.get_future();
+    // The acceptor belongs to its strand; the outcome comes back as text, and the error is made
+    // here, so no exception object is shared between threads.
+    std::promise<std::string> bound;
+    auto failure = bound.get_future();
     asio::post(acceptor_.get_executor(), [this, port, &bound] {
-        try {
-            const tcp::endpoint endpoint(asio::ip::address_v4::any(), port);
-            acceptor_.open(endpoint.protocol());
-            // Lets a restart bind at once while old connections sit in TIME_WAIT; Linux still
-            // refuses a port another socket listens on.
-            acceptor_.set_option(tcp::acceptor::reuse_address(true));
-            asio::error_code error;
-            acceptor_.bind(endpoint, error);
-            if (error == asio::error::address_in_use) {
-                throw std::runtime_error("Could not bind socket. Address and port are already in use.");
-            }
-            if (error) {
-                throw std::runtime_error(error.message());
-            }
-            acceptor_.listen(kBacklog);
-            port_ = acceptor_.local_endpoint().port();
-            bound.set_value();
-        } catch (...) {
+        std::string error = BindAcceptor(port);
+        if (!error.empty()) {
             asio::error_code ignored;
             acceptor_.close(ignored);
-            bound.set_exception(std::current_exception());
         }
+        bound.set_value(std::move(error));
     });
-    result.get();
+    if (const std::string error = failure.get(); !error.empty()) {
+        throw std::runtime_error(error);
+    }
     stopping_ = false;
     active_ = true;
     Listen();
+}
+
+std::string TRequestServer::BindAcceptor(uint16_t port) {
+    const tcp::endpoint endpoint(asio::ip::address_v4::any(), port);
+    asio::error_code error;
+    acceptor_.open(endpoint.protocol(), error);
+    if (!error) {
+        // Lets a restart bind at once while old connections sit in TIME_WAIT; Linux still refuses
+        // a port another socket listens on.
+        acceptor_.set_option(tcp::acceptor::reuse_address(true), error);
+    }
+    if (!error) {
+        acceptor_.bind(endpoint, error);
+        if (error == asio::error::address_in_use) {
+            return "Could not bind socket. Address and port are already in use.";
+        }
+    }
+    if (!error) {
+        acceptor_.listen(kBacklog, error);
+    }
+    if (!error) {
+        port_ = acceptor_.local_endpoint(error).port();
+    }
+    return error ? error.message() : std::string();
 }
 
 void TRequestServer::Listen() {

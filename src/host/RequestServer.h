@@ -61,6 +61,8 @@ public:
 private:
     struct Session;
 
+    // Opens, binds and listens; the error's text, empty on success. On the acceptor's strand.
+    std::string BindAcceptor(uint16_t port);
     void Listen();
     asio::awaitable<void> AcceptConnections(std::shared_ptr<std::promise<void>> done);
     asio::awaitable<void> ServeConnection(std::shared_ptr<Session> session);

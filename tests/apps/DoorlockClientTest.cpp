@@ -45,6 +45,12 @@ protected:
         return status;
     }
 
+    // The last request the server handled; its handler runs on the queue's thread.
+    std::string LastSeen() {
+        std::lock_guard lock(seenMutex);
+        return seen.empty() ? std::string() : seen.back();
+    }
+
     std::vector<std::string> seen;
     std::mutex seenMutex;
     TEncoderQueue queue;
@@ -59,7 +65,7 @@ TEST_F(DoorlockClientTest, ExitStatusFollowsTheResultCode) {
               "<DoorResponse><RequestID></RequestID><ResultCode>200</ResultCode><ResultMessage>读卡成功"
               "</ResultMessage><CardNo>7</CardNo></DoorResponse>\n");
     EXPECT_EQ(Run({"erase"}), 1);
-    EXPECT_EQ(seen.back(), "<DoorRequest type=\"EraseCard\"/>");
+    EXPECT_EQ(LastSeen(), "<DoorRequest type=\"EraseCard\"/>");
 }
 
 TEST_F(DoorlockClientTest, IssueBuildsElevenChildrenInOrder) {
@@ -67,7 +73,7 @@ TEST_F(DoorlockClientTest, IssueBuildsElevenChildrenInOrder) {
                    "--register-id", "R9", "--checkin", "2008-12-01 14:00:00", "--checkout",
                    "2008-12-03 12:00:00", "--copy"}),
               1);
-    EXPECT_EQ(seen.back(),
+    EXPECT_EQ(LastSeen(),
               "<DoorRequest type=\"IssueCard\"><RequestID></RequestID><RegisterId>R9</RegisterId>"
               "<BuildingCode>01</BuildingCode><FloorCode>02</FloorCode><RoomNo>03</RoomNo>"
               "<GuestName>张&lt;三&gt;</GuestName><CheckInDate>2008-12-01</CheckInDate>"
@@ -77,7 +83,7 @@ TEST_F(DoorlockClientTest, IssueBuildsElevenChildrenInOrder) {
 
 TEST_F(DoorlockClientTest, SendsRawTextFromStandardInput) {
     EXPECT_EQ(Run({"send", "-"}, "<Any type=\"ReadCard\">\r\n</Any>"), 0);
-    EXPECT_EQ(seen.back(), "<Any type=\"ReadCard\">\r\n</Any>");
+    EXPECT_EQ(LastSeen(), "<Any type=\"ReadCard\">\r\n</Any>");
 }
 
 TEST_F(DoorlockClientTest, NoReplyIsStatusTwoWithAReason) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -55,9 +56,9 @@ protected:
     // Holds the queue, as a slow encoder operation ahead of every request would, until released.
     void HoldQueue() {
         auto entered = std::make_shared<std::promise<void>>();
-        queue.Submit([this, entered] {
+        queue.Submit([entered, released = release.get_future().share()] {
             entered->set_value();
-            release.get_future().wait();
+            released.wait();
         });
         entered->get_future().wait();
     }
@@ -283,7 +284,10 @@ TEST_F(RequestServerTest, DeactivationDropsQueuedRequestsAndLetsTheRunningOneRep
     EXPECT_EQ(third.ReadToEnd(), "");
     EXPECT_EQ(running.ReadToEnd(), Frame("done:first"));
     EXPECT_EQ(recorder.Requests(), std::vector<std::string>{"first"});
-    const auto lines = LogLines();
+    auto lines = LogLines();
+    std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+        return a.find("second") != std::string::npos && b.find("second") == std::string::npos;
+    });  // the two may be read in either order
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[0].starts_with("服务停止, 未执行请求: second (客户端 127.0.0.1:")) << lines[0];
     EXPECT_TRUE(lines[1].starts_with("服务停止, 未执行请求: third (客户端 127.0.0.1:")) << lines[1];
