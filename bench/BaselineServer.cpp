@@ -28,7 +28,7 @@ TBaselineServer::TBaselineServer(std::string reply) : reply_(std::move(reply) + 
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 1024) != 0) {
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 15) != 0) {
         throw std::runtime_error(std::string("baseline server: ") + std::strerror(errno));
     }
     socklen_t length = sizeof address;

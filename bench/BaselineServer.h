@@ -4,8 +4,9 @@
 #include <string>
 #include <thread>
 
-// The least a server of this protocol can do: one thread, one epoll loop, non-blocking sockets;
-// reads each connection up to its NUL, answers a fixed reply and closes. Benchmarks measure the
+// The least a server of this protocol can do: one thread, one epoll loop, non-blocking sockets,
+// the protocol's listen backlog of 15; reads each connection up to its NUL, answers a fixed reply
+// and closes. Benchmarks measure the
 // real server against it in the same run, so their figures are ratios, not machine speeds.
 class TBaselineServer {
 public:

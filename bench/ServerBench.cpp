@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     RaiseOpenFileLimit();
     TBaselineServer baseline(kReply);
     TEncoderQueue queue;
-    TRequestServer server([] { return std::make_unique<TrivialHandler>(); }, queue);
+    TRequestServer server([] { return std::make_unique<TrivialHandler>(); }, queue, {}, argc > 3 ? std::stoul(argv[3]) : 2);
     server.Activate(0);
     std::printf("| clients | baseline requests/s | server requests/s | ratio | failed |\n|---|---|---|---|---|\n");
     for (int clients : {1, 16, 64, 256}) {

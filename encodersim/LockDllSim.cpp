@@ -63,7 +63,7 @@ private:
 };
 
 // The checks every card function makes first, in order. Nothing when the call may go on.
-std::optional<uint32_t> CardCheck(const ProfileFile& state, const std::string& function, int32_t port) {
+std::optional<uint32_t> CardCheck(const ProfileSnapshot& state, const std::string& function, int32_t port) {
     if (const auto fault = FaultOf(state, function)) {
         return fault;
     }
@@ -89,7 +89,8 @@ uint32_t WriteKey(const char* function, int32_t port, const char* room, const ch
     SimLock lock(dir);
     Call call(function);
     call.Int(port).Text(room).Text(gate).Text(times).Text(guest).Int(o1).Int(o2).Int(o3);
-    ProfileFile state = SimStateFile(dir);
+    ProfileFile file = SimStateFile(dir);
+    const ProfileSnapshot state = file.Snapshot();
     busy.delay = CardDelay(state);
     if (const auto refused = CardCheck(state, function, port)) {
         return call.Done(dir, *refused);
@@ -103,8 +104,8 @@ uint32_t WriteKey(const char* function, int32_t port, const char* room, const ch
         }
     }
     try {
-        state.Edit(kEncoderSection, {{"Card", std::string("written")}, {"NextCardNo", std::to_string(number + 1)}});
-        state.Edit(kCardSection, {{"CardNo", std::to_string(number)},
+        file.Edit(kEncoderSection, {{"Card", std::string("written")}, {"NextCardNo", std::to_string(number + 1)}});
+        file.Edit(kCardSection, {{"CardNo", std::to_string(number)},
                                   {"Room", Utf8(room)},
                                   {"CommonGate", Utf8(gate)},
                                   {"Times", Utf8(times)},
@@ -129,7 +130,7 @@ uint32_t LOCKDLL_CALL StartSession_v2(int32_t softwareCode, int32_t versionCode,
     SimLock lock(dir);
     Call call("StartSession_v2");
     call.Int(softwareCode).Int(versionCode).Text(server).Text(user);
-    if (const auto fault = FaultOf(SimStateFile(dir), call.Function())) {
+    if (const auto fault = FaultOf(SimStateFile(dir).Snapshot(), call.Function())) {
         return call.Done(dir, *fault);
     }
     if (softwareCode < 1 || softwareCode > 6 || (versionCode != 8 && versionCode != 9)) {
@@ -143,7 +144,7 @@ uint32_t LOCKDLL_CALL EndSession() {
     const std::string dir = SimDirectory();
     SimLock lock(dir);
     Call call("EndSession");
-    if (const auto fault = FaultOf(SimStateFile(dir), call.Function())) {
+    if (const auto fault = FaultOf(SimStateFile(dir).Snapshot(), call.Function())) {
         return call.Done(dir, *fault);
     }
     sessionOpen = false;
@@ -156,7 +157,8 @@ uint32_t LOCKDLL_CALL EraseKeyCard(int32_t port, int32_t option) {
     SimLock lock(dir);
     Call call("EraseKeyCard");
     call.Int(port).Int(option);
-    ProfileFile state = SimStateFile(dir);
+    ProfileFile file = SimStateFile(dir);
+    const ProfileSnapshot state = file.Snapshot();
     busy.delay = CardDelay(state);
     if (const auto refused = CardCheck(state, call.Function(), port)) {
         return call.Done(dir, *refused);
@@ -165,8 +167,8 @@ uint32_t LOCKDLL_CALL EraseKeyCard(int32_t port, int32_t option) {
         return call.Done(dir, kLockBlankCard);
     }
     try {
-        state.Edit(kEncoderSection, {{"Card", std::string("blank")}});
-        state.Edit(kCardSection, {{"CardNo", std::nullopt}, {"Room", std::nullopt},
+        file.Edit(kEncoderSection, {{"Card", std::string("blank")}});
+        file.Edit(kCardSection, {{"CardNo", std::nullopt}, {"Room", std::nullopt},
                                   {"CommonGate", std::nullopt}, {"Times", std::nullopt},
                                   {"Guest", std::nullopt}, {"Copy", std::nullopt}});
     } catch (const std::exception&) {
@@ -194,7 +196,7 @@ uint32_t LOCKDLL_CALL ReadKeyCard(int32_t port, char* text1, char* text2, char* 
     SimLock lock(dir);
     Call call("ReadKeyCard");
     call.Int(port);
-    const ProfileFile state = SimStateFile(dir);
+    const ProfileSnapshot state = SimStateFile(dir).Snapshot();
     busy.delay = CardDelay(state);
     if (const auto refused = CardCheck(state, call.Function(), port)) {
         return call.Done(dir, *refused);

@@ -32,16 +32,16 @@ SimLock::~SimLock() {
     }
 }
 
-std::string CardState(const ProfileFile& state) {
+std::string CardState(const ProfileSnapshot& state) {
     return state.ReadString(kEncoderSection, "Card", "blank");
 }
 
-std::chrono::milliseconds CardDelay(const ProfileFile& state) {
+std::chrono::milliseconds CardDelay(const ProfileSnapshot& state) {
     const int32_t delay = state.ReadInteger(kEncoderSection, "DelayMs", 0);
     return std::chrono::milliseconds(delay > 0 ? delay : 0);
 }
 
-std::optional<uint32_t> FaultOf(const ProfileFile& state, const std::string& function) {
+std::optional<uint32_t> FaultOf(const ProfileSnapshot& state, const std::string& function) {
     const auto value = state.ReadValue(kFaultsSection, function);
     if (!value || value->empty()) {
         return std::nullopt;

@@ -37,13 +37,13 @@ inline ProfileFile SimStateFile(const std::string& directory) {
 inline std::string SimJournalPath(const std::string& directory) { return directory + "EncoderSim.log"; }
 
 // "none", "blank" or "written"; absent file or key: "blank".
-std::string CardState(const ProfileFile& state);
+std::string CardState(const ProfileSnapshot& state);
 
 // How long each card operation takes: [Encoder] DelayMs; absent or not a number: none.
-std::chrono::milliseconds CardDelay(const ProfileFile& state);
+std::chrono::milliseconds CardDelay(const ProfileSnapshot& state);
 
 // The fault code set for a function, if any (eight hexadecimal digits).
-std::optional<uint32_t> FaultOf(const ProfileFile& state, const std::string& function);
+std::optional<uint32_t> FaultOf(const ProfileSnapshot& state, const std::string& function);
 
 // Appends one line, LF-terminated, to the journal; failures are dropped.
 void AppendJournal(const std::string& directory, const std::string& line);

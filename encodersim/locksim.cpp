@@ -71,7 +71,7 @@ void PrintJournal(const std::string& dir) {
 }
 
 void Show(const std::string& dir) {
-    const ProfileFile state = SimStateFile(dir);
+    const ProfileSnapshot state = SimStateFile(dir).Snapshot();
     std::cout << "card: " << CardState(state) << '\n'
               << "next card number: " << state.ReadString(kEncoderSection, "NextCardNo", "1001") << '\n'
               << "delay per card operation: " << CardDelay(state).count() << " ms\n";

@@ -186,15 +186,37 @@ std::optional<int32_t> ParseProfileInteger(std::string_view text) {
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
+ProfileSnapshot ProfileFile::Snapshot() const {
+    ProfileSnapshot snapshot;
+    std::string content;
+    if (ReadFile(path_, content)) {
+        for (Line& line : SplitLines(content)) {
+            snapshot.lines_.push_back(std::move(line.text));
+        }
+    }
+    return snapshot;
+}
+
 std::optional<std::string> ProfileFile::ReadValue(std::string_view section,
                                                   std::string_view key) const {
-    std::string content;
-    if (!ReadFile(path_, content)) {
-        return std::nullopt;
-    }
+    return Snapshot().ReadValue(section, key);
+}
+
+std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view fallback) const {
+    return Snapshot().ReadString(section, key, fallback);
+}
+
+int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view key,
+                                 int32_t fallback) const {
+    return Snapshot().ReadInteger(section, key, fallback);
+}
+
+std::optional<std::string> ProfileSnapshot::ReadValue(std::string_view section,
+                                                      std::string_view key) const {
     bool inSection = false;
-    for (const Line& line : SplitLines(content)) {
-        if (const auto name = SectionName(line.text)) {
+    for (const std::string& line : lines_) {
+        if (const auto name = SectionName(line)) {
             if (inSection) {
                 return std::nullopt;
             }
@@ -204,21 +226,21 @@ std::optional<std::string> ProfileFile::ReadValue(std::string_view section,
         if (!inSection) {
             continue;
         }
-        if (const auto entry = EntryOf(line.text); entry && SameName(entry->key, key)) {
+        if (const auto entry = EntryOf(line); entry && SameName(entry->key, key)) {
             return Truncated(Unquote(entry->value));
         }
     }
     return std::nullopt;
 }
 
-std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
-                                    std::string_view fallback) const {
+std::string ProfileSnapshot::ReadString(std::string_view section, std::string_view key,
+                                        std::string_view fallback) const {
     auto value = ReadValue(section, key);
     return value ? std::move(*value) : std::string(fallback);
 }
 
-int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view key,
-                                 int32_t fallback) const {
+int32_t ProfileSnapshot::ReadInteger(std::string_view section, std::string_view key,
+                                     int32_t fallback) const {
     const auto value = ReadValue(section, key);
     if (!value) {
         return fallback;

@@ -7,6 +7,19 @@
 #include <utility>
 #include <vector>
 
+// The lines of a profile file as they were when read, decoded: many lookups for one read. Reads
+// by the rules of ProfileFile; a file that could not be read answers nothing.
+class ProfileSnapshot {
+public:
+    std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
+    int32_t ReadInteger(std::string_view section, std::string_view key, int32_t fallback) const;
+
+private:
+    friend class ProfileFile;
+    std::vector<std::string> lines_;
+};
+
 // A Windows-style profile file ("[Section]" lines and "Key=Value" lines) in GBK.
 // Section and key names match in any letter case; the first matching section and key win;
 // lines starting with ';' are comments. Reading never creates or changes the file. Every write
@@ -19,6 +32,9 @@ public:
     explicit ProfileFile(std::string path);
 
     const std::string& Path() const { return path_; }
+
+    // The whole file, read once, for several lookups.
+    ProfileSnapshot Snapshot() const;
 
     // The value (UTF-8) with surrounding blanks and one enclosing pair of quotes removed, at most
     // 2047 characters; nothing when the file, the section or the key is missing.

@@ -12,6 +12,7 @@
 #include <asio/write.hpp>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 using asio::ip::tcp;
@@ -24,12 +25,6 @@ constexpr auto kStopPollInterval = std::chrono::milliseconds(250);
 constexpr int kStopPolls = 20;  // 20 x 250 ms = 5000 ms
 constexpr size_t kMaxLoggedTypeChars = 64;
 
-std::string PeerOf(const tcp::socket& socket) {
-    asio::error_code error;
-    const tcp::endpoint peer = socket.remote_endpoint(error);
-    return error ? std::string("?") : peer.address().to_string() + ":" + std::to_string(peer.port());
-}
-
 // The request's type as the log may show it: it comes from the peer, so no line breaks and no
 // more than a short name's length.
 std::string LoggableType(std::string type) {
@@ -40,22 +35,28 @@ std::string LoggableType(std::string type) {
     return type.empty() ? "?" : type;
 }
 
+// Received bytes land here first: a read never waits, so one buffer per I/O thread serves every
+// connection, and an idle connection holds none.
+char* ScratchBuffer() {
+    thread_local std::array<char, kMaxReceiveBytes> buffer;
+    return buffer.data();
+}
+
 }  // namespace
 
 // One accepted connection. The socket and the fields marked "strand" are only touched on the
 // connection's strand; the handler queues its reply here and the strand writes it once the job
 // has run.
 struct TRequestServer::Session final : TConnection {
-    explicit Session(tcp::socket s) : socket(std::move(s)), jobDone(socket.get_executor()) {}
+    Session(tcp::socket s, const tcp::endpoint& peer) : socket(std::move(s)), peer(peer) {}
     void Write(std::string_view bytes) override { reply.append(bytes); }
 
     tcp::socket socket;
-    asio::steady_timer jobDone;  // strand: cancelled once the job has run or was dropped
-    std::string peer;
+    const tcp::endpoint peer;
     std::string request;  // the decoded text, read by the job
     std::string reply;    // written by the job, sent by the strand
     std::chrono::steady_clock::time_point requestAt;
-    bool queued = false;       // strand: from the hand-over to the queue until the reply
+    bool queued = false;       // strand: handed to the queue; the reply closes it
     bool jobFinished = false;  // strand
     std::atomic<bool> gaveUp = false;  // set on the strand, read by the job before it starts
 };
@@ -88,6 +89,10 @@ TRequestServer::~TRequestServer() {
     for (auto& thread : ioThreads_) {
         thread.join();
     }
+    // Connections still open go now, while their I/O context exists; those that pending handlers
+    // hold go with the context's handlers.
+    std::lock_guard lock(liveMutex_);
+    live_.clear();
 }
 
 void TRequestServer::Activate(uint16_t port) {
@@ -148,8 +153,9 @@ asio::awaitable<void> TRequestServer::AcceptConnections(std::shared_ptr<std::pro
     asio::steady_timer backoff(acceptor_.get_executor());
     while (acceptor_.is_open()) {
         asio::error_code error;
+        tcp::endpoint peer;
         tcp::socket socket = co_await acceptor_.async_accept(
-            asio::make_strand(io_), asio::redirect_error(asio::use_awaitable, error));
+            asio::make_strand(io_), peer, asio::redirect_error(asio::use_awaitable, error));
         if (error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
             error.value() == ENFILE) {
             // Out of descriptors: the connection waits in the backlog until some free up.
@@ -160,7 +166,7 @@ asio::awaitable<void> TRequestServer::AcceptConnections(std::shared_ptr<std::pro
         if (error) {
             continue;  // aborted by Deactivate (the loop ends) or a peer gone before accept
         }
-        auto session = std::make_shared<Session>(std::move(socket));
+        auto session = std::make_shared<Session>(std::move(socket), peer);
         {
             std::lock_guard lock(liveMutex_);
             live_.insert(session);
@@ -171,58 +177,81 @@ asio::awaitable<void> TRequestServer::AcceptConnections(std::shared_ptr<std::pro
     done->set_value();
 }
 
-// The life of one connection: read one request, let its job answer it on the queue, close.
+// The life of one connection: read one request and hand it to the queue; the job's Finish writes
+// the reply and closes. A connection that never completes a request is closed here.
 asio::awaitable<void> TRequestServer::ServeConnection(std::shared_ptr<Session> session) {
-    // However this ends, the connection stops counting as live.
-    const struct Forgetter {
+    // Until the request is handed over, this coroutine owns the connection's end: however it
+    // stops, even destroyed with the I/O context, the connection stops counting as live.
+    struct Forgetter {
         TRequestServer* server;
         std::shared_ptr<Session> session;
-        ~Forgetter() { server->Forget(session); }
+        bool handedOver = false;
+        ~Forgetter() {
+            if (!handedOver) {
+                server->Forget(session);
+            }
+        }
     } forgetter{this, session};
 
     tcp::socket& socket = session->socket;
     TRequestReader reader;
     asio::error_code error;
-    while (reader.Current() == TRequestReader::Status::NeedMore) {
-        // Wait first, so an idle connection holds no receive buffer.
+    socket.non_blocking(true, error);
+    while (!error && reader.Current() == TRequestReader::Status::NeedMore) {
         co_await socket.async_wait(tcp::socket::wait_read,
                                    asio::redirect_error(asio::use_awaitable, error));
         if (error) {
             break;
         }
-        std::string chunk(std::clamp<size_t>(socket.available(error), 1, kMaxReceiveBytes), '\0');
-        const size_t received = co_await socket.async_read_some(
-            asio::buffer(chunk), asio::redirect_error(asio::use_awaitable, error));
-        if (error) {
-            break;  // closed or reset before the 0x00: nothing is handled
+        const size_t received = socket.read_some(asio::buffer(ScratchBuffer(), kMaxReceiveBytes), error);
+        if (error == asio::error::would_block || error == asio::error::try_again) {
+            error.clear();  // a stale readiness report: wait again
+            continue;
         }
-        reader.Append(std::string_view(chunk).substr(0, received));
+        if (!error) {
+            reader.Append(std::string_view(ScratchBuffer(), received));
+        }
+        // otherwise closed or reset before the 0x00: nothing is handled
     }
 
     if (reader.Current() == TRequestReader::Status::Complete) {
         session->request = DecodeRequestText(reader.Request());
         session->requestAt = std::chrono::steady_clock::now();
-        session->peer = PeerOf(socket);
         session->queued = true;
-        session->jobDone.expires_at(std::chrono::steady_clock::time_point::max());
+        forgetter.handedOver = true;
         Enqueue(session);
         WatchPeer(session);
-        // The strand cannot run the job's Finish before this wait is pending: it runs on the
-        // strand too, and nothing since Enqueue has yielded.
-        co_await session->jobDone.async_wait(asio::redirect_error(asio::use_awaitable, error));
-        socket.cancel(error);  // stops watching the peer
-        if (!session->reply.empty()) {
-            co_await asio::async_write(socket, asio::buffer(session->reply),
-                                       asio::redirect_error(asio::use_awaitable, error));
-        }
+        co_return;
     }
+    Close(*session);
+}
 
+// Sends what the job left and ends the connection; on the connection's strand.
+void TRequestServer::Reply(std::shared_ptr<Session> session) {
+    session->jobFinished = true;
+    asio::error_code ignored;
+    session->socket.cancel(ignored);  // stops watching the peer
+    if (session->reply.empty()) {
+        Close(*session);
+        Forget(session);
+        return;
+    }
+    tcp::socket& socket = session->socket;
+    const auto reply = asio::buffer(session->reply);
+    asio::async_write(socket, reply, [this, session = std::move(session)](asio::error_code, size_t) {
+        Close(*session);
+        Forget(session);
+    });
+}
+
+void TRequestServer::Close(Session& session) {
     // Take what has already arrived, so that closing does not answer unread bytes with a reset
     // that could overtake the reply.
+    tcp::socket& socket = session.socket;
+    asio::error_code error;
     socket.shutdown(tcp::socket::shutdown_send, error);
-    for (size_t left = socket.available(error); !error && left > 0; left = socket.available(error)) {
-        std::string discard(std::min<size_t>(left, kMaxReceiveBytes), '\0');
-        socket.read_some(asio::buffer(discard), error);
+    while (!error) {
+        socket.read_some(asio::buffer(ScratchBuffer(), kMaxReceiveBytes), error);
     }
     socket.close(error);
 }
@@ -241,7 +270,7 @@ void TRequestServer::Enqueue(std::shared_ptr<Session> session) {
                 ~Finisher() {
                     // The strand takes the session over: nothing of it may be released here once
                     // the server can go away.
-                    Finish(std::move(session));
+                    server->Finish(std::move(session));
                     std::lock_guard lock(server->jobsMutex_);
                     --server->jobsInFlight_;
                     server->jobsDone_.notify_all();
@@ -277,7 +306,8 @@ void TRequestServer::NoteDropped(const Session& session, const char* reason) {
     }
     try {
         const std::string type = handlerFactory_()->RequestType(session.request);
-        log_(std::string(reason) + ", 未执行请求: " + LoggableType(type) + " (客户端 " + session.peer + ")");
+        const std::string peer = session.peer.address().to_string() + ":" + std::to_string(session.peer.port());
+        log_(std::string(reason) + ", 未执行请求: " + LoggableType(type) + " (客户端 " + peer + ")");
     } catch (...) {
         // A line that cannot be written is lost, as the log's own failures are.
     }
@@ -292,10 +322,8 @@ void TRequestServer::WatchPeer(std::shared_ptr<Session> session) {
             return;
         }
         if (!error) {
-            // A readiness report may be stale: never let the read block an I/O thread.
-            char discard[512];
-            session->socket.non_blocking(true, error);
-            session->socket.read_some(asio::buffer(discard), error);
+            // The socket does not block: a stale readiness report only means waiting again.
+            session->socket.read_some(asio::buffer(ScratchBuffer(), kMaxReceiveBytes), error);
             if (!error || error == asio::error::would_block || error == asio::error::try_again) {
                 WatchPeer(std::move(session));
                 return;
@@ -311,10 +339,7 @@ void TRequestServer::WatchPeer(std::shared_ptr<Session> session) {
 
 void TRequestServer::Finish(std::shared_ptr<Session> session) {
     const auto executor = session->socket.get_executor();
-    asio::post(executor, [session = std::move(session)] {
-        session->jobFinished = true;
-        session->jobDone.cancel();
-    });
+    asio::post(executor, [this, session = std::move(session)]() mutable { Reply(std::move(session)); });
 }
 
 void TRequestServer::WaitForJobs() {

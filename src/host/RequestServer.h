@@ -70,7 +70,9 @@ private:
     void RunHandler(Session& session);
     void NoteDropped(const Session& session, const char* reason);
     static void WatchPeer(std::shared_ptr<Session> session);
-    static void Finish(std::shared_ptr<Session> session);
+    void Finish(std::shared_ptr<Session> session);
+    void Reply(std::shared_ptr<Session> session);
+    static void Close(Session& session);
     void Forget(const std::shared_ptr<Session>& session);
     void WaitForJobs();
 
