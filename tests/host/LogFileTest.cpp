@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -62,6 +64,22 @@ TEST(LogFileTest, UnwritableFolderDropsLinesSilently) {
     TLogFile log(sandbox.Path("missing/20081201.LOG"));
     EXPECT_NO_THROW(log.WriteLog("lost"));
     EXPECT_FALSE(sandbox.Exists("missing"));
+}
+
+// An administrator who moves the log away or deletes it finds the next lines under its name again.
+TEST(LogFileTest, MovedOrDeletedFileIsStartedAfreshUnderItsName) {
+    Sandbox sandbox;
+    const FixedClock clock(kMorning);
+    TLogFile log(sandbox.Path("20081201.LOG"), clock);
+    log.WriteLog("before the move");
+    std::filesystem::rename(sandbox.Path("20081201.LOG"), sandbox.Path("old.LOG"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    log.WriteLog("after the move");
+    std::filesystem::remove(sandbox.Path("20081201.LOG"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    log.WriteLog("after the deletion");
+    EXPECT_EQ(sandbox.ReadFile("old.LOG"), "2008-12-01 09:05:07 before the move\r\n");
+    EXPECT_EQ(sandbox.ReadFile("20081201.LOG"), "2008-12-01 09:05:07 after the deletion\r\n");
 }
 
 // Several threads of two processes write at once: every line arrives whole, none is lost.
