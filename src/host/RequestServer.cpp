@@ -11,8 +11,11 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <stdexcept>
 
 using asio::ip::tcp;
@@ -54,7 +57,8 @@ struct TRequestServer::Session final : TConnection {
     tcp::socket socket;
     const tcp::endpoint peer;
     std::string request;  // the decoded text, read by the job
-    std::string reply;    // written by the job, sent by the strand
+    std::string reply;    // written by the job
+    size_t sent = 0;      // how much of it the job's thread sent; the strand sends the rest
     std::chrono::steady_clock::time_point requestAt;
     bool queued = false;       // strand: handed to the queue; the reply closes it
     bool jobFinished = false;  // strand
@@ -231,17 +235,40 @@ void TRequestServer::Reply(std::shared_ptr<Session> session) {
     session->jobFinished = true;
     asio::error_code ignored;
     session->socket.cancel(ignored);  // stops watching the peer
-    if (session->reply.empty()) {
+    if (session->sent == session->reply.size()) {
         Close(*session);
         Forget(session);
         return;
     }
     tcp::socket& socket = session->socket;
-    const auto reply = asio::buffer(session->reply);
+    const auto reply = asio::buffer(session->reply) + session->sent;
     asio::async_write(socket, reply, [this, session = std::move(session)](asio::error_code, size_t) {
         Close(*session);
         Forget(session);
     });
+}
+
+// The reply leaves from the queue's thread the moment the job is done, and the peer sees the end
+// of the stream at once, without waiting for an I/O thread to wake. This is safe because the
+// strand never writes while the job runs and closes the socket only after it has heard of the
+// job's end; what the socket buffer cannot take now, the strand sends.
+void TRequestServer::SendReply(Session& session) {
+    const int fd = session.socket.native_handle();
+    const std::string& reply = session.reply;
+    while (session.sent < reply.size()) {
+        const ssize_t n = ::send(fd, reply.data() + session.sent, reply.size() - session.sent,
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        session.sent += static_cast<size_t>(n);
+    }
+    if (!reply.empty()) {
+        ::shutdown(fd, SHUT_WR);
+    }
 }
 
 void TRequestServer::Close(Session& session) {
@@ -282,6 +309,7 @@ void TRequestServer::Enqueue(std::shared_ptr<Session> session) {
                 NoteDropped(*session, "客户端已放弃");
             } else {
                 RunHandler(*session);
+                SendReply(*session);
             }
         },
         this);

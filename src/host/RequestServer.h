@@ -72,6 +72,7 @@ private:
     static void WatchPeer(std::shared_ptr<Session> session);
     void Finish(std::shared_ptr<Session> session);
     void Reply(std::shared_ptr<Session> session);
+    static void SendReply(Session& session);
     static void Close(Session& session);
     void Forget(const std::shared_ptr<Session>& session);
     void WaitForJobs();
