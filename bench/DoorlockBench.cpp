@@ -3,7 +3,7 @@
 // - ReadCard against a bare epoll server of the same protocol in the same run, as a ratio;
 // - IssueCard with the journal off and on;
 // - the cost the queue adds to a request that waits behind others on a slow encoder.
-// Run: build/bin/doorlock_bench [seconds-per-turn [rounds]]
+// Run: build/bin/doorlock_bench [seconds-per-turn [rounds [queue]]] ("queue": only the last)
 
 #include "BaselineServer.h"
 #include "LoadClients.h"
@@ -63,33 +63,43 @@ private:
 };
 
 // Sixteen ReadCard requests at once on an encoder that takes delayMs a card: the k-th served
-// should take k times the delay; what it takes beyond that is the cost of waiting in the queue.
+// waits for the k jobs ahead of it, so it should take (k + 1) times the delay; what it takes beyond
+// that, measured from its own send, is what the queue and the rest of the stack add.
 void QueueWaitCost(const fs::path& folder, int delayMs, int clients) {
+    using SteadyClock = std::chrono::steady_clock;
     BenchService service(folder, false, delayMs);
-    std::vector<std::future<std::pair<std::chrono::steady_clock::time_point, bool>>> replies;
-    const auto start = std::chrono::steady_clock::now();
+    struct Outcome {
+        SteadyClock::time_point sent, answered;
+        bool ok;
+    };
+    std::vector<std::future<Outcome>> replies;
     for (int i = 0; i < clients; ++i) {
         replies.push_back(std::async(std::launch::async, [&service] {
+            const auto sent = SteadyClock::now();
             const bool ok = Exchange(service.Port(), kReadCard).find(kSuccess) != std::string::npos;
-            return std::make_pair(std::chrono::steady_clock::now(), ok);
+            return Outcome{sent, SteadyClock::now(), ok};
         }));
     }
-    std::vector<double> ends;
-    int failed = 0;
+    std::vector<Outcome> outcomes;
     for (auto& reply : replies) {
-        const auto [end, ok] = reply.get();
-        ends.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        failed += !ok;
+        outcomes.push_back(reply.get());
     }
-    std::sort(ends.begin(), ends.end());
+    std::sort(outcomes.begin(), outcomes.end(),
+              [](const Outcome& a, const Outcome& b) { return a.answered < b.answered; });
     std::vector<double> added;
-    for (size_t k = 0; k < ends.size(); ++k) {
-        added.push_back(ends[k] - static_cast<double>(k + 1) * delayMs);
+    int failed = 0;
+    for (size_t k = 0; k < outcomes.size(); ++k) {
+        const double took = std::chrono::duration<double, std::milli>(outcomes[k].answered - outcomes[k].sent).count();
+        added.push_back(took - static_cast<double>(k + 1) * delayMs);
+        failed += !outcomes[k].ok;
     }
-    std::sort(added.begin(), added.end());
-    std::printf("%d clients at once, encoder %d ms a card: time beyond (jobs ahead + 1) x %d ms: "
-                "median %.2f ms, worst %.2f ms, failed %d\n",
-                clients, delayMs, delayMs, added[added.size() / 2], added.back(), failed);
+    const double perJob =
+        std::chrono::duration<double, std::milli>(outcomes.back().answered - outcomes.front().answered).count() /
+            static_cast<double>(outcomes.size() - 1) - delayMs;
+    std::printf("%d clients at once, encoder %d ms a card: time beyond (jobs ahead + 1) x %d ms: first served "
+                "%.2f ms, last served %.2f ms, worst %.2f ms; each job beyond its %d ms: %.3f ms; failed %d\n",
+                clients, delayMs, delayMs, added.front(), added.back(), *std::max_element(added.begin(), added.end()),
+                delayMs, perJob, failed);
 }
 
 }  // namespace
@@ -99,6 +109,10 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::stoi(argv[2]) : 3;
     RaiseOpenFileLimit();
     const fs::path folder = fs::temp_directory_path() / "doorlock-bench";
+    if (argc > 3 && std::string(argv[3]) == "queue") {
+        QueueWaitCost(folder, 200, 16);
+        return 0;
+    }
 
     {
         TBaselineServer baseline(

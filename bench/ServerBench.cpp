@@ -1,7 +1,7 @@
 // Request server benchmark: requests per second for a trivial reply at several client counts,
 // against a bare epoll server of the same protocol in the same run, and the cost of 10,000 idle
 // connections (threads, resident memory, latency of one request).
-// Run: build/bin/server_bench [seconds-per-turn [rounds]]
+// Run: build/bin/server_bench [seconds-per-turn [rounds [io-threads]]]
 
 #include "BaselineServer.h"
 #include "LoadClients.h"

@@ -20,10 +20,15 @@ namespace {
 // The session belongs to the process that opened it, like a library's connection would.
 std::atomic<bool> sessionOpen = false;
 
-// Keeps the caller for the encoder's time per card operation, after the state is released, as a
-// real encoder keeps its caller while it works. Declared before the lock, so it waits after it.
+// Keeps the caller for the encoder's time per card operation, counted from the call's start, as
+// a real encoder keeps its caller while it works. Declared before the lock, so it waits after it.
 struct BusyEncoder {
-    ~BusyEncoder() { std::this_thread::sleep_for(delay); }
+    ~BusyEncoder() {
+        if (delay.count() > 0) {
+            std::this_thread::sleep_until(start + delay);
+        }
+    }
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::chrono::milliseconds delay{0};
 };
 
