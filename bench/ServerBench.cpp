@@ -75,6 +75,10 @@ void IdleConnections(uint16_t port, int count) {
                 break;
             }
             fds.push_back(fd);
+            if (i % 8 == 7) {
+                // Paced, so the listen backlog of 15 never overflows into one-second SYN retries.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
         }
         const int opened = static_cast<int>(fds.size());
         [[maybe_unused]] auto w = write(toParent[1], &opened, sizeof opened);
@@ -113,13 +117,15 @@ int main(int argc, char** argv) {
     TEncoderQueue queue;
     TRequestServer server([] { return std::make_unique<TrivialHandler>(); }, queue, {}, argc > 3 ? std::stoul(argv[3]) : 2);
     server.Activate(0);
-    std::printf("| clients | baseline requests/s | server requests/s | ratio | failed |\n|---|---|---|---|---|\n");
+    // First, while loopback still has its ports: the load steps leave tens of thousands of
+    // connections in TIME_WAIT for a minute.
+    IdleConnections(server.Port(), 10000);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::printf("\n| clients | baseline requests/s | server requests/s | ratio | failed |\n|---|---|---|---|---|\n");
     for (int clients : {1, 16, 64, 256}) {
         const Comparison c = CompareLoad(baseline.Port(), server.Port(), clients, seconds, rounds, kRequest, kReply);
         std::printf("| %d | %.0f | %.0f | %.2f | %ld |\n", clients, c.baseline, c.measured, c.Ratio(), c.failed);
         std::fflush(stdout);
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    IdleConnections(server.Port(), 10000);
     return 0;
 }
