@@ -289,8 +289,11 @@ void ProfileFile::Edit(std::string_view section,
     }
 
     for (const auto& [key, value] : changes) {
+        // A structured binding is captured through a named reference: C++20 compilers differ on
+        // capturing it directly.
+        const std::optional<std::string>& newValue = value;
         const auto entryLine = [&](std::string_view name) {
-            return Line{Utf8ToGbk(std::string(name) + "=" + *value) + eol, {}};
+            return Line{Utf8ToGbk(std::string(name) + "=" + *newValue) + eol, {}};
         };
         if (!header) {
             if (!value) {
