@@ -53,7 +53,7 @@ TEST_F(PoliceMessageHandlerTest, SalutationIsGenderPlusOne) {
     StartWith();
     const std::pair<const char*, const char*> cases[] = {{"1", "2"}, {"0", "1"}, {"-1", "0"}, {" 2", "3"}, {"+4", "5"}};
     for (const auto& [gender, salutation] : cases) {
-        Locked([&] { police->guest.GenderID = gender; });
+        Locked([&, gender = gender] { police->guest.GenderID = gender; });
         EXPECT_EQ(Send("q"), "<PoliceResponse>" + Guest(gender, salutation) + "</PoliceResponse>") << gender;
     }
     for (const char* gender : {"", "a", "2 ", "0x1"}) {
