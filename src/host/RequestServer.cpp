@@ -27,6 +27,7 @@ constexpr auto kDescriptorBackoff = std::chrono::milliseconds(100);
 constexpr auto kStopPollInterval = std::chrono::milliseconds(250);
 constexpr int kStopPolls = 20;  // 20 x 250 ms = 5000 ms
 constexpr size_t kMaxLoggedTypeChars = 64;
+constexpr int kMaxDrainReads = 4;
 
 // The request's type as the log may show it: it comes from the peer, so no line breaks and no
 // more than a short name's length.
@@ -277,7 +278,8 @@ void TRequestServer::Close(Session& session) {
     tcp::socket& socket = session.socket;
     asio::error_code error;
     socket.shutdown(tcp::socket::shutdown_send, error);
-    while (!error) {
+    // Bounded, so a peer that keeps sending cannot hold an I/O thread here.
+    for (int reads = 0; !error && reads < kMaxDrainReads; ++reads) {
         socket.read_some(asio::buffer(ScratchBuffer(), kMaxReceiveBytes), error);
     }
     socket.close(error);
