@@ -35,7 +35,7 @@ protected:
         });
     }
     std::vector<std::string> Calls() {
-        return Locked([&] { return member->calls; });
+        return OnQueue([&] { return member->calls; });
     }
 
     FakeMember* member = nullptr;
@@ -51,7 +51,7 @@ TEST_F(MemberMessageHandlerTest, ReadAnswersWithTheFilteredCardNumberAndPassword
 
 TEST_F(MemberMessageHandlerTest, CardNumberOfChineseOnlyIsEmpty) {
     StartWith();
-    Locked([&] { member->card.cardNo = "会员卡号"; });
+    OnQueue([&] { member->card.cardNo = "会员卡号"; });
     EXPECT_EQ(Send(ReadRequest("<Flag>0</Flag>")), MemberReply("200", "读卡成功", "", "2027-12-31", "张三", "120", "p&w"));
 }
 
@@ -64,12 +64,12 @@ TEST_F(MemberMessageHandlerTest, ReadFlagAndChannelReadings) {
         {"<F>1</F><C></C>", "ReadCard(1,-1)"},
     };
     for (const auto& [children, call] : cases) {
-        Locked([&] { member->calls.clear(); });
+        OnQueue([&] { member->calls.clear(); });
         EXPECT_NE(Send(ReadRequest(children)), "(none)") << children;
         EXPECT_EQ(Calls(), Lines{call}) << children;
     }
     for (const char* children : {"<F></F>", "<F>ab</F>", "<F>1x</F>", ""}) {
-        Locked([&] { member->calls.clear(); });
+        OnQueue([&] { member->calls.clear(); });
         EXPECT_EQ(Send(ReadRequest(children)), "(none)") << children;
         EXPECT_TRUE(Calls().empty());
     }
@@ -83,11 +83,11 @@ TEST_F(MemberMessageHandlerTest, WriteChannelAndChildren) {
         {"<N>A-1</N><B>x</B><C>y</C><D>z</D><Ch>ab</Ch>", "WriteCard(A-1,x,y,z,-1)"},
     };
     for (const auto& [children, call] : cases) {
-        Locked([&] { member->calls.clear(); });
+        OnQueue([&] { member->calls.clear(); });
         EXPECT_EQ(Send(WriteRequest(children)), MemberReply("200", "写卡成功", "A-1")) << children;
         EXPECT_EQ(Calls(), Lines{call});
     }
-    Locked([&] { member->calls.clear(); });
+    OnQueue([&] { member->calls.clear(); });
     EXPECT_EQ(Send(WriteRequest("<N>A-1</N><B>x</B><C>y</C>")), "(none)");
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(Log().back(), "收到消息: \r\n" + WriteRequest("<N>A-1</N><B>x</B><C>y</C>"));
@@ -102,7 +102,7 @@ TEST_F(MemberMessageHandlerTest, TypeIsTrimmedButCaseSensitive) {
 
 TEST_F(MemberMessageHandlerTest, FailuresEchoTheWrittenNumberAndDropWhatWasRead) {
     StartWith();
-    Locked([&] {
+    OnQueue([&] {
         member->writeResult = false;
         member->readResult = false;
     });

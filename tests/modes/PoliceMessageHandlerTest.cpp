@@ -44,7 +44,7 @@ TEST_F(PoliceMessageHandlerTest, AnyRequestGetsTheCurrentGuest) {
 
 TEST_F(PoliceMessageHandlerTest, NoCurrentGuestIsAnEmptyResponse) {
     StartWith();
-    Locked([&] { police->hasGuest = false; });
+    OnQueue([&] { police->hasGuest = false; });
     EXPECT_EQ(Send("<q/>"), "<PoliceResponse></PoliceResponse>");
     EXPECT_EQ(Log().back(), "返回结果: \r\n<PoliceResponse></PoliceResponse>");
 }
@@ -53,11 +53,11 @@ TEST_F(PoliceMessageHandlerTest, SalutationIsGenderPlusOne) {
     StartWith();
     const std::pair<const char*, const char*> cases[] = {{"1", "2"}, {"0", "1"}, {"-1", "0"}, {" 2", "3"}, {"+4", "5"}};
     for (const auto& [gender, salutation] : cases) {
-        Locked([&, gender = gender] { police->guest.GenderID = gender; });
+        OnQueue([&, gender = gender] { police->guest.GenderID = gender; });
         EXPECT_EQ(Send("q"), "<PoliceResponse>" + Guest(gender, salutation) + "</PoliceResponse>") << gender;
     }
     for (const char* gender : {"", "a", "2 ", "0x1"}) {
-        Locked([&] { police->guest.GenderID = gender; });
+        OnQueue([&] { police->guest.GenderID = gender; });
         EXPECT_EQ(Send("q"), "(none)") << gender;
         EXPECT_EQ(Log().back(), "收到消息: \r\nq");  // no result line either
     }
@@ -65,7 +65,7 @@ TEST_F(PoliceMessageHandlerTest, SalutationIsGenderPlusOne) {
 
 TEST_F(PoliceMessageHandlerTest, IdCardTypeIsAlwaysEleven) {
     StartWith();
-    Locked([&] {
+    OnQueue([&] {
         police->guest.IdCardTypeID = "3";
         police->guest.SalutationID = "9";
     });

@@ -53,7 +53,7 @@ protected:
     // Runs f as a job on the encoder queue and waits for it, as everything that touches what the
     // handlers use must (a test's fake provider included).
     template <typename F>
-    auto Locked(F&& f) {
+    auto OnQueue(F&& f) {
         std::packaged_task<decltype(f())()> task(std::forward<F>(f));
         auto result = task.get_future();
         service->Host().Queue.Submit([&task] { task(); });
