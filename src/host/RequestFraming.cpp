@@ -38,8 +38,18 @@ std::string DecodeRequestText(std::string_view bytes) {
                 return {};
             }
             i += 3;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {  // beyond U+FFFF: an emoji in a guest name
+            if (!continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3)) {
+                return {};
+            }
+            const unsigned codePoint = ((b0 & 0x07u) << 18) | ((at(i + 1) & 0x3Fu) << 12) |
+                                       ((at(i + 2) & 0x3Fu) << 6) | (at(i + 3) & 0x3Fu);
+            if (codePoint < 0x10000 || codePoint > 0x10FFFF) {
+                return {};
+            }
+            i += 4;
         } else {
-            return {};  // a continuation byte first, a four-byte sequence, or no UTF-8 at all
+            return {};  // a continuation byte first, or no UTF-8 at all
         }
     }
     return std::string(bytes);

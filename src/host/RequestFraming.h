@@ -27,8 +27,8 @@ private:
     Status status_ = Status::NeedMore;
 };
 
-// Checks the request bytes as UTF-8 of characters up to U+FFFF and gives them back as the request
-// text. Anything malformed — a bad or missing continuation byte, a four-byte sequence, an overlong
-// form, an encoded surrogate, a continuation byte in first place — gives the empty text, never a
-// partly decoded one, so no hidden NUL or slash reaches a handler.
+// Checks the request bytes as UTF-8 and gives them back as the request text. Anything malformed —
+// a bad or missing continuation byte, an overlong form, an encoded surrogate, a code point past
+// U+10FFFF, a continuation byte in first place — gives the empty text, never a partly decoded
+// one, so no hidden NUL or slash reaches a handler.
 std::string DecodeRequestText(std::string_view bytes);

@@ -141,8 +141,9 @@ TEST_F(RequestServerTest, PeerClosingBeforeTheNulCostsNothing) {
 }
 
 TEST_F(RequestServerTest, MalformedUtf8ReachesTheHandlerAsEmptyText) {
-    EXPECT_EQ(Exchange(server.Port(), Frame("<a>\xF0\x9F\x98\x80</a>")), Frame("got:"));
     EXPECT_EQ(Exchange(server.Port(), Frame("<a>\xC0\xAF</a>")), Frame("got:"));
+    EXPECT_EQ(Exchange(server.Port(), Frame("<a>\xF4\x90\x80\x80</a>")), Frame("got:"));
+    EXPECT_EQ(Exchange(server.Port(), Frame("<a>\xF0\x9F\x98\x80</a>")), Frame("got:<a>\xF0\x9F\x98\x80</a>"));
 }
 
 TEST_F(RequestServerTest, HandlerErrorEndsOnlyItsConnection) {
