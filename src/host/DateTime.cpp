@@ -78,7 +78,10 @@ TDateTime EncodeDateTime(const DateTimeParts& p) {
                                          static_cast<unsigned>(p.day)) - kEpochOffset;
     const double time =
         ((p.hour * 60.0 + p.minute) * 60.0 + p.second) * 1000.0 + p.millisecond;
-    return static_cast<double>(days) + time / kMillisecondsPerDay;
+    // Before the epoch the day counts backwards but the time of day still forwards: -1.25 is
+    // 1899-12-29 06:00, so the fraction is taken away from a negative day.
+    return days < 0 ? static_cast<double>(days) - time / kMillisecondsPerDay
+                    : static_cast<double>(days) + time / kMillisecondsPerDay;
 }
 
 DateTimeParts DecodeDateTime(TDateTime value) {
@@ -87,7 +90,7 @@ DateTimeParts DecodeDateTime(TDateTime value) {
     long long ms = std::llround(std::fabs(value - wholeDays) * kMillisecondsPerDay);
     if (ms >= kMillisecondsPerDay) {
         ms -= kMillisecondsPerDay;
-        wholeDays += value < 0 ? -1 : 1;
+        wholeDays += 1;  // the next calendar day, on either side of the epoch
     }
     DateTimeParts parts;
     CivilFromDays(static_cast<long long>(wholeDays) + kEpochOffset, parts.year, parts.month, parts.day);
@@ -100,7 +103,27 @@ DateTimeParts DecodeDateTime(TDateTime value) {
     return parts;
 }
 
-TDateTime AddMinutes(TDateTime value, int minutes) { return (value * 1440 + minutes) / 1440; }
+namespace {
+
+// Days on a scale that grows with time on both sides of the epoch (the stored form does not
+// before it), and back.
+double ToLinearDays(TDateTime value) {
+    const double days = std::trunc(value);
+    return value < 0 ? days + (days - value) : value;
+}
+
+TDateTime FromLinearDays(double linear) {
+    const double days = std::floor(linear);
+    return days < 0 ? days - (linear - days) : linear;
+}
+
+}  // namespace
+
+TDateTime AddMinutes(TDateTime value, int minutes) {
+    return FromLinearDays((ToLinearDays(value) * 1440 + minutes) / 1440);
+}
+
+bool IsBefore(TDateTime earlier, TDateTime later) { return ToLinearDays(earlier) < ToLinearDays(later); }
 
 std::string FormatDateTime(TDateTime value) {
     const DateTimeParts p = DecodeDateTime(value);

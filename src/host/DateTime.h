@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-// Local date and time as days since 1899-12-30 00:00, the time of day as the fraction.
-// Zero stands for "no known time".
+// Local date and time as days since 1899-12-30 00:00, the time of day as the fraction; before
+// that day the whole days are negative and the fraction is still the time of day (-1.25 is
+// 1899-12-29 06:00). Zero stands for "no known time".
 using TDateTime = double;
 
 struct DateTimeParts {
@@ -23,8 +24,11 @@ TDateTime EncodeDateTime(const DateTimeParts& parts);
 // Splits a date-time into its parts, rounded to the millisecond.
 DateTimeParts DecodeDateTime(TDateTime value);
 
-// Adds N whole minutes (N may be negative): (T * 1440 + N) / 1440.
+// Adds N whole minutes (N may be negative): (T * 1440 + N) / 1440, on either side of the epoch.
 TDateTime AddMinutes(TDateTime value, int minutes);
+
+// Whether the first date-time comes before the second; a plain "<" is wrong before the epoch.
+bool IsBefore(TDateTime earlier, TDateTime later);
 
 // "yyyy-mm-dd hh:nn:ss", as the log and the request dates use.
 std::string FormatDateTime(TDateTime value);

@@ -31,6 +31,34 @@ TEST(DateTimeTest, AddMinutesMovesWholeMinutesBothWays) {
               "2008-11-30 23:50:00");
 }
 
+TEST(DateTimeTest, DatesBeforeTheEpochKeepTheirTimeOfDay) {
+    const char* const cases[] = {
+        "1800-06-15 14:00:00.000", "0001-01-01 00:00:00.001", "1899-12-29 23:59:59.999",
+        "1899-12-29 00:00:00.000", "1899-12-30 00:00:00.001", "9999-12-31 23:59:59.999",
+    };
+    for (const char* text : cases) {
+        const std::optional<TDateTime> value = ParseIsoDateTime(text);
+        ASSERT_TRUE(value) << text;
+        EXPECT_EQ(FormatIsoDateTime(*value), text);
+    }
+    EXPECT_EQ(FormatDateTime(ParseDateTime("1800-06-15 14:00")), "1800-06-15 14:00:00");
+    EXPECT_DOUBLE_EQ(EncodeDateTime({1899, 12, 29, 6, 0, 0}), -1.25);
+}
+
+TEST(DateTimeTest, AddMinutesAndIsBeforeCrossTheEpoch) {
+    const TDateTime lateOnThe29th = EncodeDateTime({1899, 12, 29, 23, 50, 0});
+    const TDateTime earlyOnThe30th = EncodeDateTime({1899, 12, 30, 0, 10, 0});
+    EXPECT_EQ(FormatDateTime(AddMinutes(lateOnThe29th, 20)), "1899-12-30 00:10:00");
+    EXPECT_EQ(FormatDateTime(AddMinutes(earlyOnThe30th, -20)), "1899-12-29 23:50:00");
+    EXPECT_EQ(FormatDateTime(AddMinutes(EncodeDateTime({1800, 6, 15, 14, 0, 0}), -30)), "1800-06-15 13:30:00");
+    const TDateTime morning = EncodeDateTime({1800, 6, 15, 9, 0, 0});
+    const TDateTime evening = EncodeDateTime({1800, 6, 15, 21, 0, 0});
+    EXPECT_TRUE(IsBefore(morning, evening));
+    EXPECT_FALSE(IsBefore(evening, morning));
+    EXPECT_FALSE(IsBefore(morning, morning));
+    EXPECT_TRUE(IsBefore(lateOnThe29th, earlyOnThe30th));
+}
+
 TEST(DateTimeTest, Formats) {
     const TDateTime t = EncodeDateTime({2008, 12, 1, 14, 5, 9});
     EXPECT_EQ(FormatDateTime(t), "2008-12-01 14:05:09");
