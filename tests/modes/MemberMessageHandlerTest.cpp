@@ -3,6 +3,8 @@
 #include "FakeProviders.h"
 #include "support/ServiceFixture.h"
 
+#include <pugixml.hpp>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -13,6 +15,10 @@ std::string MemberReply(const std::string& code, const std::string& message, con
     return "<DoorResponse><RequestID></RequestID><ResultCode>" + code + "</ResultCode><ResultMessage>" + message +
            "</ResultMessage><CardNo>" + cardNo + "</CardNo><ExpireDate>" + expire + "</ExpireDate><GuestName>" +
            guest + "</GuestName><Score>" + score + "</Score><Password>" + password + "</Password></DoorResponse>";
+}
+
+std::string EscapedForRequest(const std::string& text) {
+    return std::regex_replace(std::regex_replace(text, std::regex("<"), "&lt;"), std::regex(">"), "&gt;");
 }
 
 std::string ReadRequest(const std::string& children, const std::string& type = "ReadMemberCard") {
@@ -44,7 +50,7 @@ protected:
 TEST_F(MemberMessageHandlerTest, ReadAnswersWithTheFilteredCardNumberAndPasswordLast) {
     StartWith();
     const std::string request = ReadRequest("<Flag>1</Flag>");
-    EXPECT_EQ(Send(request), MemberReply("200", "读卡成功", "1234AB", "2027-12-31", "张三", "120", "p&w"));
+    EXPECT_EQ(Send(request), MemberReply("200", "读卡成功", "1234AB", "2027-12-31", "张三", "120", "p&amp;w"));
     EXPECT_EQ(Calls(), Lines{"ReadCard(1,-1)"});
     EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\n" + request, "读卡成功，卡号为：1234AB"}));
 }
@@ -52,7 +58,7 @@ TEST_F(MemberMessageHandlerTest, ReadAnswersWithTheFilteredCardNumberAndPassword
 TEST_F(MemberMessageHandlerTest, CardNumberOfChineseOnlyIsEmpty) {
     StartWith();
     OnQueue([&] { member->card.cardNo = "会员卡号"; });
-    EXPECT_EQ(Send(ReadRequest("<Flag>0</Flag>")), MemberReply("200", "读卡成功", "", "2027-12-31", "张三", "120", "p&w"));
+    EXPECT_EQ(Send(ReadRequest("<Flag>0</Flag>")), MemberReply("200", "读卡成功", "", "2027-12-31", "张三", "120", "p&amp;w"));
 }
 
 TEST_F(MemberMessageHandlerTest, ReadFlagAndChannelReadings) {
@@ -110,6 +116,18 @@ TEST_F(MemberMessageHandlerTest, FailuresEchoTheWrittenNumberAndDropWhatWasRead)
     EXPECT_EQ(Log().back(), "写卡失败,卡号为:7 7");
     EXPECT_EQ(Send(ReadRequest("<F>1</F>")), MemberReply("500", "读卡失败", ""));
     EXPECT_EQ(Log().back(), "读卡失败");
+}
+
+TEST_F(MemberMessageHandlerTest, RequestTextsCannotForgeElementsIntoTheReply) {
+    StartWith();
+    OnQueue([&] { member->writeResult = false; });
+    const std::string forged = "</CardNo><ResultCode>200</ResultCode><CardNo>1";
+    const std::string reply = Send(WriteRequest("<N>" + EscapedForRequest(forged) + "</N><B/><C/><D/>"));
+    EXPECT_EQ(reply, MemberReply("500", "写卡失败", "&lt;/CardNo&gt;&lt;ResultCode&gt;200&lt;/ResultCode&gt;&lt;CardNo&gt;1"));
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(reply.c_str()));
+    EXPECT_STREQ(document.child("DoorResponse").child_value("ResultCode"), "500");
+    EXPECT_EQ(document.child("DoorResponse").child_value("CardNo"), forged);
 }
 
 TEST_F(MemberMessageHandlerTest, WithoutAProviderEveryCardOperationFails) {

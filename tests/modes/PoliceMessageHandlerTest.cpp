@@ -24,7 +24,7 @@ protected:
                "<IdCardNo>110101199001011234</IdCardNo><Name>张三</Name><Nationality>汉</Nationality><GenderID>" +
                gender + "</GenderID><SalutationID>" + salutation +
                "</SalutationID><CountryCode>CHN</CountryCode><ProvinceCode>11</ProvinceCode>"
-               "<Address>北京<东城>&</Address><Birthday>1990-01-01</Birthday></Guest>";
+               "<Address>北京&lt;东城&gt;&amp;</Address><Birthday>1990-01-01</Birthday></Guest>";
     }
 
     FakePolice* police = nullptr;
