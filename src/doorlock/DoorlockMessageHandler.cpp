@@ -5,7 +5,10 @@
 #include "host/ReplyText.h"
 #include "host/TextTrim.h"
 
+#include <cctype>
 #include <charconv>
+#include <optional>
+#include <string_view>
 #include <strings.h>
 
 std::string DoorResponseToXml(const TResponse& response) {
@@ -14,11 +17,38 @@ std::string DoorResponseToXml(const TResponse& response) {
            XmlElement("CardNo", std::to_string(response.CardNo)) + "</DoorResponse>";
 }
 
-bool ReadCopyFlag(const std::string& text) {
+namespace {
+
+// Whether the text is a non-zero decimal number: blanks around it and one sign allowed; "nan"
+// and "inf" are words, not numbers. Nothing when it is no number at all.
+std::optional<bool> ReadNonZeroNumber(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        text.remove_prefix(1);  // a sign cannot make zero non-zero
+    }
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.')) {
+        return std::nullopt;
+    }
     double number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (!text.empty() && error == std::errc() && end == text.data() + text.size()) {
-        return number != 0;
+    if (end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    // Too large or too small for a double is still a number, and not zero.
+    return error == std::errc::result_out_of_range || number != 0;
+}
+
+}  // namespace
+
+bool ReadCopyFlag(const std::string& text) {
+    if (const std::optional<bool> nonZero = ReadNonZeroNumber(text)) {
+        return *nonZero;
     }
     return strcasecmp(text.c_str(), "true") == 0;
 }
@@ -76,9 +106,24 @@ bool TDoorlockMessageHandler::DoIssueCard(const TXmlNode& root, int64_t& cardNo)
     card.floorCode = texts[3];
     card.roomNo = texts[4];
     card.guestName = texts[5];
-    card.checkIn = AddMinutes(ParseDateTime(texts[6] + " " + texts[7]), -settings.DelayMinutes);
-    card.checkOut = AddMinutes(ParseDateTime(texts[8] + " " + texts[9]), settings.DelayMinutes2);
+    const TDateTime requestedIn = ParseDateTime(texts[6] + " " + texts[7]);
+    const TDateTime requestedOut = ParseDateTime(texts[8] + " " + texts[9]);
+    card.checkIn = AddMinutes(requestedIn, -settings.DelayMinutes);
+    card.checkOut = AddMinutes(requestedOut, settings.DelayMinutes2);
     card.isCopy = ReadCopyFlag(texts[10]);
+    // A card for no room, or one that expires before it opens, would be a written card that
+    // opens nothing: refuse it before the encoder.
+    if (TrimBlanksAndControls(card.roomNo).empty()) {
+        services_.log.WriteLog("发卡请求的房号为空, 未写卡");
+        cardNo = 0;
+        return false;
+    }
+    if (!IsBefore(requestedIn, requestedOut)) {
+        services_.log.WriteLog("发卡请求的离店时间(" + FormatDateTime(requestedOut) + ")不晚于入住时间(" +
+                               FormatDateTime(requestedIn) + "), 未写卡");
+        cardNo = 0;
+        return false;
+    }
     return IssueGuestCard(services_, card, cardNo);
 }
 

@@ -18,13 +18,14 @@ struct TResponse {
 // The reply text: fixed pieces and the values joined, no declaration, no line breaks.
 std::string DoorResponseToXml(const TResponse& response);
 
-// "1", "true", "TRUE" and any non-zero number read as true; "0", "False", "no" and the empty text
-// as false.
+// "1", "true", "TRUE" and any non-zero number (blanks around it and a sign allowed: " +1") read as
+// true; "0", "False", "no", "nan" and the empty text as false.
 bool ReadCopyFlag(const std::string& text);
 
 // Carries out one door-lock request (IssueCard, ReadCard, EraseCard) and answers with a
 // DoorResponse. A request that does not parse, lacks a field or holds a bad date ends with an
-// exception and no reply; an unknown type gets no reply.
+// exception and no reply; an unknown type gets no reply. An IssueCard for an empty room, or whose
+// check-out is not after its check-in, is answered as a failed issue without reaching the encoder.
 class TDoorlockMessageHandler final : public TMessageHandler {
 public:
     explicit TDoorlockMessageHandler(const TDoorlockServices& services);

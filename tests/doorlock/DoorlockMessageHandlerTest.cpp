@@ -63,8 +63,10 @@ TEST_F(DoorlockMessageHandlerTest, RequestsThatCannotBeServedGetNoReplyAndNeverR
 TEST_F(DoorlockMessageHandlerTest, CopyFlagChoosesDupKeyOrNewKey) {
     Start();
     const std::pair<const char*, const char*> cases[] = {
-        {"1", "DupKey"}, {"true", "DupKey"}, {"TRUE", "DupKey"}, {"2", "DupKey"},
-        {"0", "NewKey"}, {"False", "NewKey"}, {"no", "NewKey"}, {"", "NewKey"}, {" 1", "NewKey"},
+        {"1", "DupKey"},    {"true", "DupKey"}, {"TRUE", "DupKey"}, {"2", "DupKey"},  {" 1", "DupKey"},
+        {"+1 ", "DupKey"},  {"-0.5", "DupKey"}, {"1e3", "DupKey"},  {"0", "NewKey"},  {"-0", "NewKey"},
+        {" 0.0 ", "NewKey"}, {"False", "NewKey"}, {"no", "NewKey"}, {"", "NewKey"},  {"nan", "NewKey"},
+        {"inf", "NewKey"},  {"-inf", "NewKey"}, {"+-1", "NewKey"},  {"0x1", "NewKey"}, {"1 1", "NewKey"},
     };
     for (const auto& [flag, function] : cases) {
         ASSERT_EQ(Send(IssueCardRequest("01", flag)).substr(0, 60), DoorResponse("200", "", "").substr(0, 60));
@@ -110,6 +112,48 @@ TEST_F(DoorlockMessageHandlerTest, FailedIssueIsStillJournalled) {
                     "IsCopy, GuestName, OpratingTime from T_IssueCardRecord"),
               (Rows{{"REG-7", "0", "000101", "1", "2008-12-01 14:00:00.000", "2008-12-01 14:00:00.000",
                      "2008-12-03 12:00:00.000", "0", "张三", "2008-12-05 10:00:00.000"}}));
+}
+
+TEST_F(DoorlockMessageHandlerTest, CardThatWouldOpenNothingIsRefusedBeforeTheEncoder) {
+    Start("SaveDoorlockRecord=1\r\nDelayMinutes2=600\r\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {IssueCardRequest("", "0"), "发卡请求的房号为空, 未写卡"},
+        {IssueCardRequest(" \t", "0"), "发卡请求的房号为空, 未写卡"},
+        {IssueCardRequest("01", "0", "2008-12-03</A><A>12:00", "2008-12-03</A><A>12:00:00"),
+         "发卡请求的离店时间(2008-12-03 12:00:00)不晚于入住时间(2008-12-03 12:00:00), 未写卡"},
+        // the check-out delay does not make a check-out before the check-in acceptable
+        {IssueCardRequest("01", "0", "2008-12-03</A><A>12:00", "2008-12-03</A><A>11:00"),
+         "发卡请求的离店时间(2008-12-03 11:00:00)不晚于入住时间(2008-12-03 12:00:00), 未写卡"},
+        {IssueCardRequest("01", "1", "1800-06-15</A><A>21:00", "1800-06-15</A><A>09:00"),
+         "发卡请求的离店时间(1800-06-15 09:00:00)不晚于入住时间(1800-06-15 21:00:00), 未写卡"},
+    };
+    for (const auto& [request, why] : cases) {
+        EXPECT_EQ(Send(request), DoorResponse("500", "发卡失败", "0")) << request;
+        const Lines log = Log();
+        ASSERT_GE(log.size(), 3u);
+        EXPECT_EQ(log[log.size() - 3], why);
+        EXPECT_TRUE(log[log.size() - 2].ends_with(")发卡失败")) << log[log.size() - 2];
+    }
+    EXPECT_EQ(EncoderJournal().size(), 1u);  // only the session opened at start-up
+    EXPECT_EQ(Query("select count(*) from T_IssueCardRecord"), (Rows{{"0"}}));
+    // A stay one minute long, and one before 1899 (ending ten hours late), are still cards.
+    EXPECT_EQ(Send(IssueCardRequest("01", "0", "2008-12-03</A><A>12:00", "2008-12-03</A><A>12:01")),
+              DoorResponse("200", "发卡成功", "1001"));
+    EXPECT_EQ(Send(IssueCardRequest("01", "0", "1800-06-15</A><A>09:00", "1800-06-15</A><A>21:00")),
+              DoorResponse("200", "发卡成功", "1002"));
+    EXPECT_NE(EncoderJournal().back().find(Utf8ToHex("180006150900180006160700")), std::string::npos);
+}
+
+TEST_F(DoorlockMessageHandlerTest, CharacterBeyondTheBasicPlaneReachesTheJournalExactly) {
+    Start("SaveDoorlockRecord=1\r\n");
+    const std::string guest = "李\xF0\x9F\x98\x80";  // an emoji after the name
+    std::string request = IssueCardRequest("01", "0");
+    request.replace(request.find("张三"), std::string("张三").size(), guest);
+    EXPECT_EQ(Send(request), DoorResponse("200", "发卡成功", "1001"));
+    EXPECT_EQ(Query("select GuestName from T_IssueCardRecord"), (Rows{{guest}}));
+    // The encoder and the log get the code page's "?" for what it cannot hold.
+    EXPECT_NE(EncoderJournal().back().find("\t" + Utf8ToHex("李?") + "\t"), std::string::npos);
+    EXPECT_EQ(Log().at(1), "收到消息: \r\n" + std::string(request).replace(request.find(guest), guest.size(), "李?"));
 }
 
 TEST_F(DoorlockMessageHandlerTest, ReadAndEraseAnswerWithTheirTexts) {
