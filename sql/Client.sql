@@ -2,6 +2,8 @@
 -- Make one for an installation with: sqlite3 Client.db < Client.sql
 -- Date-times are local-time text "YYYY-MM-DD HH:MM:SS.SSS"; booleans 0 or 1.
 PRAGMA journal_mode = WAL;
+-- The server opens only a file that says it holds this schema.
+PRAGMA user_version = 1;
 
 CREATE TABLE T_Room (
   RoomNo          TEXT,

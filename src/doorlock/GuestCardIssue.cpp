@@ -10,7 +10,8 @@ bool IssueGuestCard(const TDoorlockServices& services, const TGuestCard& card, i
         start = card.isCopy ? services.recordStore.GetLastCheckInTime(roomKey) : 0;
         if (start == 0) {
             start = AddMinutes(services.clock.Now(), -settings.DelayMinutes);
-            if (card.isCopy) {
+            // A room whose row holds no readable time keeps that one row until its next new card.
+            if (card.isCopy && !services.recordStore.HasRoom(roomKey)) {
                 services.recordStore.InsertRoom(roomKey, start);
             }
         }

@@ -163,14 +163,26 @@ std::optional<TDateTime> ParseIsoDateTime(std::string_view s) {
         return ReadNumber(s, pos, digits, value) && pos - start == digits;
     };
     if (!exact(4, p.year) || !Expect(s, pos, '-') || !exact(2, p.month) || !Expect(s, pos, '-') ||
-        !exact(2, p.day) || !Expect(s, pos, ' ') || !exact(2, p.hour) || !Expect(s, pos, ':') ||
-        !exact(2, p.minute) || !Expect(s, pos, ':') || !exact(2, p.second)) {
+        !exact(2, p.day) || !(Expect(s, pos, ' ') || Expect(s, pos, 'T')) || !exact(2, p.hour) ||
+        !Expect(s, pos, ':') || !exact(2, p.minute)) {
         return std::nullopt;
     }
-    if (Expect(s, pos, '.') && !exact(3, p.millisecond)) {
-        return std::nullopt;
+    if (Expect(s, pos, ':')) {
+        if (!exact(2, p.second)) {
+            return std::nullopt;
+        }
+        if (Expect(s, pos, '.')) {
+            // Any number of fraction digits; what lies beyond the millisecond is cut off.
+            const size_t start = pos;
+            for (int scale = 100; pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; ++pos, scale /= 10) {
+                p.millisecond += (s[pos] - '0') * scale;
+            }
+            if (pos == start) {
+                return std::nullopt;
+            }
+        }
     }
-    if (pos != s.size() || p.month < 1 || p.month > 12 || p.day < 1 ||
+    if (pos != s.size() || p.year < 1 || p.month < 1 || p.month > 12 || p.day < 1 ||
         p.day > DaysInMonth(p.year, p.month) || p.hour > 23 || p.minute > 59 || p.second > 59) {
         return std::nullopt;
     }

@@ -41,7 +41,9 @@ std::string FormatDateStamp(TDateTime value);
 
 // "YYYY-MM-DD HH:MM:SS.SSS" (ISO 8601, local time), as the record store keeps date-times.
 std::string FormatIsoDateTime(TDateTime value);
-// Reads that form back (the ".SSS" part is optional); nothing for any other text.
+// Reads that form back, and the other common ISO forms a hand may have typed into the store:
+// "T" between date and time, no seconds, fractions of any length (cut to the millisecond).
+// Nothing for any other text.
 std::optional<TDateTime> ParseIsoDateTime(std::string_view text);
 
 // Parses "yyyy-MM-dd hh:mm" with optional ":ss"; surrounding blanks are ignored.

@@ -17,3 +17,18 @@ bool WriteAll(int fd, std::string_view bytes) {
     }
     return true;
 }
+
+bool AppendWhole(int fd, std::string_view bytes) {
+    const off_t end = lseek(fd, 0, SEEK_END);
+    if (end < 0) {
+        return false;
+    }
+    if (WriteAll(fd, bytes)) {
+        return true;
+    }
+    const int error = errno;
+    while (ftruncate(fd, end) != 0 && errno == EINTR) {
+    }
+    errno = error;
+    return false;
+}

@@ -30,8 +30,9 @@ void TLogFile::WriteLog(std::string_view text) {
     if (!OpenIfNeeded()) {
         return;
     }
-    // O_APPEND and one write per line keep the lines of other processes on the same file whole.
-    if (!WriteAll(fd_, line)) {
+    // O_APPEND and one write per line keep the lines of other processes on the same file whole;
+    // a line the disk has no room for is taken back whole.
+    if (!AppendWhole(fd_, line)) {
         CloseFile();
     }
 }

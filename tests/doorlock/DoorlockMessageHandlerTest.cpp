@@ -102,6 +102,29 @@ TEST_F(DoorlockMessageHandlerTest, NativeDatabaseCopyKeepsTheStoredTime) {
     EXPECT_LT(created, issued);
 }
 
+TEST_F(DoorlockMessageHandlerTest, StoredTimeTypedByHandIsReadInIsoFormsAndOtherwiseReplacedByTheNextNewCard) {
+    Start("DelayMinutes=15\r\nUseNativeDoorlockDb=1\r\n");
+    Query("insert into T_Room values ('000102', '2008-12-04T18:20'), ('000103', '04/12/2008 18:20'), "
+          "('000104', NULL)");
+    EXPECT_EQ(Send(IssueCardRequest("02", "1")), DoorResponse("200", "发卡成功", "1001"));
+    EXPECT_NE(EncoderJournal().back().find(Utf8ToHex("200812041820")), std::string::npos);
+
+    // Copies of a room whose time cannot be read start now, and add no row of their own.
+    for (const char* room : {"03", "03", "04", "04"}) {
+        ASSERT_EQ(Send(IssueCardRequest(room, "1")).substr(0, 60), DoorResponse("200", "", "").substr(0, 60));
+        EXPECT_NE(EncoderJournal().back().find(Utf8ToHex("200812050945")), std::string::npos);
+    }
+    EXPECT_EQ(Query("select RoomNo, count(*) from T_Room group by RoomNo"),
+              (Rows{{"000102", "1"}, {"000103", "1"}, {"000104", "1"}}));
+    const Lines log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "房间000103存储的入住时间 '04/12/2008 18:20' 无法读取, 由下一张新卡的时间替换"),
+              2);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("新建房间"); }), 0);
+
+    EXPECT_EQ(Send(IssueCardRequest("03", "0")).substr(0, 60), DoorResponse("200", "", "").substr(0, 60));
+    EXPECT_EQ(Query("select LastCheckInTime from T_Room where RoomNo='000103'"), (Rows{{"2008-12-05 09:45:00.000"}}));
+}
+
 TEST_F(DoorlockMessageHandlerTest, FailedIssueIsStillJournalled) {
     Start("SaveDoorlockRecord=1\r\n");
     ProfileFile(folder.Path("EncoderSim.ini")).WriteString("Faults", "NewKey", "FFFF0042");
@@ -173,11 +196,12 @@ TEST_F(DoorlockMessageHandlerTest, ReadAndEraseAnswerWithTheirTexts) {
 TEST_F(DoorlockMessageHandlerTest, ClientDbPutInPlaceAfterStartIsUsed) {
     std::filesystem::remove(folder.Path("Client.db"));
     Start("SaveDoorlockRecord=1\r\n");
-    EXPECT_EQ(Log().front(), "unable to open database file");
+    EXPECT_EQ(Log().front(), folder.Path("Client.db") + ": unable to open database file");
     EXPECT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1001"));
     std::filesystem::copy_file(std::filesystem::path(DOORLOCK_BIN_DIR) / "Client.db", folder.Path("Client.db"));
     EXPECT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1002"));
-    EXPECT_EQ(Query("select CardNo from T_IssueCardRecord"), (Rows{{"1002"}}));
+    // The row the missing store could not take waited in the pending file and went in first.
+    EXPECT_EQ(Query("select CardNo from T_IssueCardRecord"), (Rows{{"1001"}, {"1002"}}));
 }
 
 // Captures what a handler sends, without a socket.

@@ -112,7 +112,18 @@ TEST(DateTimeTest, IsoFormRoundTripsToTheMillisecond) {
     EXPECT_EQ(FormatIsoDateTime(0), "1899-12-30 00:00:00.000");
     EXPECT_EQ(ParseIsoDateTime("2008-12-01 13:30:05.250"), t);
     EXPECT_EQ(ParseIsoDateTime("2008-12-01 13:30:05"), EncodeDateTime({2008, 12, 1, 13, 30, 5}));
-    for (const char* bad : {"", "2008-12-01", "2008-12-01 13:30", "2008-13-01 13:30:05", "2008-12-01 13:30:05.2"}) {
+    // Other common ISO forms, as a hand may type them into the store.
+    const std::pair<const char*, DateTimeParts> forms[] = {
+        {"2008-12-01 13:30", {2008, 12, 1, 13, 30, 0}},
+        {"2008-12-01T13:30:05", {2008, 12, 1, 13, 30, 5}},
+        {"2008-12-01 13:30:05.2", {2008, 12, 1, 13, 30, 5, 200}},
+        {"2008-12-01T13:30:05.123456789", {2008, 12, 1, 13, 30, 5, 123}},
+    };
+    for (const auto& [text, parts] : forms) {
+        EXPECT_EQ(ParseIsoDateTime(text), EncodeDateTime(parts)) << text;
+    }
+    for (const char* bad : {"", "2008-12-01", "2008-13-01 13:30:05", "2008-12-01 13:30:05.", "2008-12-01 13",
+                            "2008-12-01t13:30", "2008-12-01 13:30:05Z", "01.12.2008 13:30", " 2008-12-01 13:30"}) {
         EXPECT_EQ(ParseIsoDateTime(bad), std::nullopt) << bad;
     }
 }

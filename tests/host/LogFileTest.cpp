@@ -3,10 +3,12 @@
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -64,6 +66,40 @@ TEST(LogFileTest, UnwritableFolderDropsLinesSilently) {
     TLogFile log(sandbox.Path("missing/20081201.LOG"));
     EXPECT_NO_THROW(log.WriteLog("lost"));
     EXPECT_FALSE(sandbox.Exists("missing"));
+}
+
+// A file that may not grow past a limit fails writes the way a full disk does: part of a
+// write lands, then the rest is refused.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t previousHandler_;
+};
+
+TEST(LogFileTest, LineTheDiskHasNoRoomForIsTakenBackWhole) {
+    Sandbox sandbox;
+    const FixedClock clock(kMorning);
+    TLogFile log(sandbox.Path("20081201.LOG"), clock);
+    log.WriteLog("first");
+    {
+        const FileSizeLimit full(sandbox.ReadFile("20081201.LOG").size() + 10);
+        log.WriteLog("a line longer than the room that is left");
+    }
+    log.WriteLog("after");
+    EXPECT_EQ(sandbox.ReadFile("20081201.LOG"), "2008-12-01 09:05:07 first\r\n2008-12-01 09:05:07 after\r\n");
 }
 
 // An administrator who moves the log away or deletes it finds the next lines under its name again.
