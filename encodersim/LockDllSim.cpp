@@ -109,13 +109,15 @@ uint32_t WriteKey(const char* function, int32_t port, const char* room, const ch
         }
     }
     try {
-        file.Edit(kEncoderSection, {{"Card", std::string("written")}, {"NextCardNo", std::to_string(number + 1)}});
-        file.Edit(kCardSection, {{"CardNo", std::to_string(number)},
-                                  {"Room", Utf8(room)},
-                                  {"CommonGate", Utf8(gate)},
-                                  {"Times", Utf8(times)},
-                                  {"Guest", Utf8(guest)},
-                                  {"Copy", std::string(copy ? "1" : "0")}});
+        // One rewrite: a kill leaves the card as it was or written whole, never half written.
+        file.Edit({{kEncoderSection, {{"Card", std::string("written")}, {"NextCardNo", std::to_string(number + 1)}}},
+                   {kCardSection,
+                    {{"CardNo", std::to_string(number)},
+                     {"Room", Utf8(room)},
+                     {"CommonGate", Utf8(gate)},
+                     {"Times", Utf8(times)},
+                     {"Guest", Utf8(guest)},
+                     {"Copy", std::string(copy ? "1" : "0")}}}});
     } catch (const std::exception&) {
         return call.Done(dir, 0xFFFF00FF);  // the state could not be saved: the card is not written
     }
@@ -172,10 +174,14 @@ uint32_t LOCKDLL_CALL EraseKeyCard(int32_t port, int32_t option) {
         return call.Done(dir, kLockBlankCard);
     }
     try {
-        file.Edit(kEncoderSection, {{"Card", std::string("blank")}});
-        file.Edit(kCardSection, {{"CardNo", std::nullopt}, {"Room", std::nullopt},
-                                  {"CommonGate", std::nullopt}, {"Times", std::nullopt},
-                                  {"Guest", std::nullopt}, {"Copy", std::nullopt}});
+        file.Edit({{kEncoderSection, {{"Card", std::string("blank")}}},
+                   {kCardSection,
+                    {{"CardNo", std::nullopt},
+                     {"Room", std::nullopt},
+                     {"CommonGate", std::nullopt},
+                     {"Times", std::nullopt},
+                     {"Guest", std::nullopt},
+                     {"Copy", std::nullopt}}}});
     } catch (const std::exception&) {
         return call.Done(dir, 0xFFFF00FF);
     }

@@ -7,7 +7,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 std::string SimDirectory() {
@@ -18,11 +20,32 @@ std::string SimDirectory() {
     return ProgramDirectory();
 }
 
+namespace {
+
+// A rewrite of the state file goes through "EncoderSim.ini.XXXXXX"; one a killed process left
+// behind is older than any rewrite takes, and goes.
+void RemoveLeftOverTemporaryFiles(const std::string& directory) {
+    constexpr auto kOlderThan = std::chrono::seconds(10);
+    const std::string prefix = "EncoderSim.ini.";
+    std::error_code error;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) && entry.is_regular_file(error) &&
+            now - entry.last_write_time(error) > kOlderThan) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+}
+
+}  // namespace
+
 SimLock::SimLock(const std::string& directory) {
     fd_ = open((directory + "EncoderSim.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ >= 0) {
         while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
         }
+        RemoveLeftOverTemporaryFiles(directory);
     }
 }
 

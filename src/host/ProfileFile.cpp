@@ -257,53 +257,46 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
     Edit(section, {{std::string(key), std::string(value)}});
 }
 
-void ProfileFile::Edit(std::string_view section,
-                       const std::vector<std::pair<std::string, std::optional<std::string>>>& changes) {
-    const auto fail = [this] { throw std::runtime_error("Unable to write to " + path_); };
+namespace {
 
-    std::string content;
-    mode_t mode = 0600;
-    if (ReadFile(path_, content)) {
+// The file's text and mode as an edit starts from them: empty and 0600 for a file that is not
+// there yet. False when the file is there but cannot be read, as rewriting it would lose lines.
+bool ReadForEdit(const std::string& path, std::string& content, mode_t& mode) {
+    mode = 0600;
+    if (ReadFile(path, content)) {
         struct stat info {};
-        if (stat(path_.c_str(), &info) == 0) {
+        if (stat(path.c_str(), &info) == 0) {
             mode = info.st_mode & 07777;
         }
-    } else if (access(path_.c_str(), F_OK) == 0) {
-        fail();  // there, but unreadable: rewriting it would lose its lines
+        return true;
     }
+    return access(path.c_str(), F_OK) != 0;
+}
 
-    // New lines follow the file's own line ends; a new file gets CR LF.
-    const size_t firstEnd = content.find('\n');
-    const bool lfOnly = firstEnd != std::string::npos && (firstEnd == 0 || content[firstEnd - 1] != '\r');
-    const std::string eol = lfOnly ? "" : "\r";
-    if (!content.empty() && content.back() != '\n') {
-        content += eol + "\n";
-    }
-    std::vector<Line> lines = SplitLines(content);
-
+// Sets, adds or removes the keys of one section in the lines, creating the section when a value
+// needs it; new lines end with eol + LF like the file's own.
+void ApplyChanges(std::vector<Line>& lines, std::string_view section, const ProfileChanges& changes,
+                  const std::string& eol) {
     std::optional<size_t> header;
     for (size_t i = 0; i < lines.size() && !header; ++i) {
         if (const auto name = SectionName(lines[i].text); name && SameName(*name, section)) {
             header = i;
         }
     }
-
     for (const auto& [key, value] : changes) {
         // A structured binding is captured through a named reference: C++20 compilers differ on
         // capturing it directly.
         const std::optional<std::string>& newValue = value;
         const auto entryLine = [&](std::string_view name) {
-            return Line{Utf8ToGbk(std::string(name) + "=" + *newValue) + eol, {}};
+            return Line{Utf8ToGbk(std::string(name) + "=" + *newValue) + eol, std::string(name) + "="};
         };
         if (!header) {
             if (!value) {
                 continue;
             }
             header = lines.size();
-            lines.push_back({Utf8ToGbk("[" + std::string(section) + "]") + eol,
-                             "[" + std::string(section) + "]"});
+            lines.push_back({Utf8ToGbk("[" + std::string(section) + "]") + eol, "[" + std::string(section) + "]"});
             lines.push_back(entryLine(key));
-            lines.back().text = key + "=";
             continue;
         }
         const size_t end = EndOfSection(lines, *header);
@@ -315,26 +308,50 @@ void ProfileFile::Edit(std::string_view section,
         }
         const auto at = [&lines](size_t i) { return lines.begin() + static_cast<std::ptrdiff_t>(i); };
         if (found && value) {
-            const std::string name(EntryOf(lines[*found].text)->key);
-            lines[*found] = entryLine(name);
-            lines[*found].text = name + "=";
+            lines[*found] = entryLine(EntryOf(lines[*found].text)->key);
         } else if (found) {
             lines.erase(at(*found));
         } else if (value) {
-            Line line = entryLine(key);
-            line.text = key + "=";
-            lines.insert(at(end), std::move(line));
+            lines.insert(at(end), entryLine(key));
         }
     }
+}
 
+std::string Serialise(const std::vector<Line>& lines) {
     std::string output;
     for (const Line& line : lines) {
         output += line.raw;
         output += '\n';
     }
+    return output;
+}
 
+}  // namespace
+
+void ProfileFile::Edit(std::string_view section, const ProfileChanges& changes) {
+    Edit({{std::string(section), changes}});
+}
+
+void ProfileFile::Edit(const std::vector<ProfileSectionChanges>& sections) {
+    const auto fail = [this] { throw std::runtime_error("Unable to write to " + path_); };
+    std::string content;
+    mode_t mode = 0600;
+    if (!ReadForEdit(path_, content, mode)) {
+        fail();
+    }
+    // New lines follow the file's own line ends; a new file gets CR LF.
+    const size_t firstEnd = content.find('\n');
+    const bool lfOnly = firstEnd != std::string::npos && (firstEnd == 0 || content[firstEnd - 1] != '\r');
+    const std::string eol = lfOnly ? "" : "\r";
+    if (!content.empty() && content.back() != '\n') {
+        content += eol + "\n";
+    }
+    std::vector<Line> lines = SplitLines(content);
+    for (const ProfileSectionChanges& section : sections) {
+        ApplyChanges(lines, section.section, section.changes, eol);
+    }
     TempFile temp(path_);
-    if (!temp.Replace(path_, output, mode)) {
+    if (!temp.Replace(path_, Serialise(lines), mode)) {
         fail();
     }
 }

@@ -20,6 +20,13 @@ private:
     std::vector<std::string> lines_;
 };
 
+// Keys to set (a value) or remove (nothing), in the order given.
+using ProfileChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+struct ProfileSectionChanges {
+    std::string section;
+    ProfileChanges changes;
+};
+
 // A Windows-style profile file ("[Section]" lines and "Key=Value" lines) in GBK.
 // Section and key names match in any letter case; the first matching section and key win;
 // lines starting with ';' are comments. Reading never creates or changes the file. Every write
@@ -54,8 +61,9 @@ public:
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     // Several keys of one section in one rewrite of the file: a value sets the key, nothing removes
     // it. Throws like WriteString; then none of them is written.
-    void Edit(std::string_view section,
-              const std::vector<std::pair<std::string, std::optional<std::string>>>& changes);
+    void Edit(std::string_view section, const ProfileChanges& changes);
+    // Keys of several sections in one rewrite: all of them are written, or none.
+    void Edit(const std::vector<ProfileSectionChanges>& sections);
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 

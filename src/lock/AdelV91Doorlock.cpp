@@ -11,9 +11,19 @@ std::string LockCodeText(uint32_t code) {
     return text;
 }
 
-TAdelV91Doorlock::TAdelV91Doorlock(const TOption& option, TLogFile& log,
-                                   std::function<void()> showOptionsDialog)
-    : option_(option), log_(log), showOptionsDialog_(std::move(showOptionsDialog)) {}
+TAdelV91Doorlock::TAdelV91Doorlock(const TOption& option, TLogFile& log, std::function<void()> showOptionsDialog,
+                                   std::chrono::steady_clock::duration reopenInterval)
+    : option_(option),
+      log_(log),
+      showOptionsDialog_(std::move(showOptionsDialog)),
+      reopenInterval_(reopenInterval) {}
+
+void TAdelV91Doorlock::ReopenIfOpenFailed() {
+    if (session_ == TSession::OpenFailed && std::chrono::steady_clock::now() - lastOpen_ >= reopenInterval_) {
+        log_.WriteLog("编码器会话未打开, 重新初始化");
+        Open();
+    }
+}
 
 void TAdelV91Doorlock::ShowOptions() {
     if (showOptionsDialog_) {
@@ -25,10 +35,13 @@ bool TAdelV91Doorlock::Open() {
     const std::string server = Utf8ToGbk(option_.Server);
     const uint32_t code =
         StartSession_v2(option_.SoftwareCode(), option_.VersionCode(), server.c_str(), "Sys");
+    lastOpen_ = std::chrono::steady_clock::now();
     if (code != 0) {
+        session_ = TSession::OpenFailed;
         log_.WriteLog("初始化失败: " + option_.PortName + " " + LockCodeText(code));
         return false;
     }
+    session_ = TSession::Open;
     log_.WriteLog("初始化成功: " + option_.PortName);
     Beep();
     return true;
@@ -37,6 +50,7 @@ bool TAdelV91Doorlock::Open() {
 void TAdelV91Doorlock::Beep() {}
 
 bool TAdelV91Doorlock::Close() {
+    session_ = TSession::Closed;
     EndSession();
     return true;
 }
@@ -45,6 +59,7 @@ bool TAdelV91Doorlock::IssueCard(const std::string&, const std::string&, const s
                                  const std::string& roomNo, const std::string& guestName,
                                  TDateTime startTime, TDateTime, TDateTime endTime, TDateTime,
                                  bool isCopy, int64_t& cardNo) {
+    ReopenIfOpenFailed();
     const int32_t port = option_.PortIndex();
     const uint32_t erased = EraseKeyCard(port, 0);
     // A blank card has nothing to erase: that is no reason to stop.
@@ -73,6 +88,7 @@ bool TAdelV91Doorlock::IssueCard(const std::string&, const std::string&, const s
 
 bool TAdelV91Doorlock::ReadCard(int64_t& cardNo) {
     // The texts and the two other numbers are provided for the library but never read.
+    ReopenIfOpenFailed();
     char texts[5][128];
     int32_t number = 0, value2 = 0, value3 = 0;
     const uint32_t code = ReadKeyCard(option_.PortIndex(), texts[0], texts[1], texts[2], texts[3],
@@ -88,6 +104,7 @@ bool TAdelV91Doorlock::ReadCard(int64_t& cardNo) {
 }
 
 bool TAdelV91Doorlock::EraseCard() {
+    ReopenIfOpenFailed();
     const uint32_t code = EraseKeyCard(option_.PortIndex(), 0);
     if (code != 0) {
         log_.WriteLog("销卡失败" + LockCodeText(code));

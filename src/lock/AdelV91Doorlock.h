@@ -4,15 +4,20 @@
 #include "host/Option.h"
 #include "lock/BaseDoorlock.h"
 
+#include <chrono>
 #include <functional>
 
-// The Adel V9.1 encoder through the vendor's library. Keeps no state: every setting is read from
-// TOption at the moment of the call, the session lives inside the library.
+// The Adel V9.1 encoder through the vendor's library. Every setting is read from TOption at the
+// moment of the call; the session lives inside the library. A session that could not be opened
+// (encoder unplugged, library refusing) is opened again by the next card operation, at most once
+// per reopenInterval; one the operator closed stays closed until opened again.
 class TAdelV91Doorlock final : public TBaseDoorlock {
 public:
+    static constexpr std::chrono::seconds kReopenInterval{10};
+
     // showOptionsDialog: what ShowOptions shows (the desktop program's lock options); may be empty.
-    TAdelV91Doorlock(const TOption& option, TLogFile& log,
-                     std::function<void()> showOptionsDialog = {});
+    TAdelV91Doorlock(const TOption& option, TLogFile& log, std::function<void()> showOptionsDialog = {},
+                     std::chrono::steady_clock::duration reopenInterval = kReopenInterval);
 
     void ShowOptions() override;
     bool Open() override;
@@ -27,9 +32,16 @@ public:
     bool EraseCard() override;
 
 private:
+    enum class TSession { NotOpened, Open, OpenFailed, Closed };
+
+    void ReopenIfOpenFailed();
+
     const TOption& option_;
     TLogFile& log_;
     std::function<void()> showOptionsDialog_;
+    std::chrono::steady_clock::duration reopenInterval_;
+    TSession session_ = TSession::NotOpened;
+    std::chrono::steady_clock::time_point lastOpen_;
 };
 
 // A library code as the log shows it: eight upper-case hexadecimal digits.

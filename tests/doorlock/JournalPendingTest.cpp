@@ -72,9 +72,10 @@ TEST_P(JournalOfABrokenStoreTest, EveryAcknowledgedCardReachesTheRepairedStoreOn
     }
     EXPECT_EQ(Query("select CardNo from T_IssueCardRecord order by rowid"), expected);
     EXPECT_FALSE(folder.Exists("Client.db.pending"));
-    EXPECT_NE(std::find(Log().begin(), Log().end(),
+    const Lines after = Log();
+    EXPECT_NE(std::find(after.begin(), after.end(),
                         "待写文件 " + folder.Path("Client.db.pending") + " 中的 3 条发卡记录已写入记录库"),
-              Log().end());
+              after.end());
 }
 
 void Remove(const ProgramFolder& folder) { std::filesystem::remove(folder.Path("Client.db")); }
@@ -141,9 +142,10 @@ TEST_F(JournalPendingTest, RowsAlreadyMovedWhenACrashKeptTheirFileAreNotAddedTwi
     Start("SaveDoorlockRecord=1\r\n");
     EXPECT_EQ(Query("select count(*) from T_IssueCardRecord"), (Rows{{"2"}}));
     EXPECT_FALSE(folder.Exists("Client.db.pending"));
-    EXPECT_NE(std::find(Log().begin(), Log().end(),
+    const Lines log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(),
                         "待写文件 " + folder.Path("Client.db.pending") + " 中的 2 条发卡记录已在记录库中"),
-              Log().end());
+              log.end());
 }
 
 TEST_F(JournalPendingTest, RowLostOnlyWhenThePendingFileCannotBeWrittenEitherAndThenLoudly) {

@@ -49,6 +49,42 @@ TEST_F(AdelV91DoorlockTest, OpenFailureLogsPortAndCode) {
     EXPECT_EQ(LogLines(), std::vector<std::string>{"初始化失败: COM2 FFFF0001"});
 }
 
+TEST_F(AdelV91DoorlockTest, SessionThatFailedToOpenIsOpenedAgainByALaterCardOperation) {
+    State().WriteString("Faults", "StartSession_v2", "FFFF0009");
+    TAdelV91Doorlock patient(option, log, {}, std::chrono::hours(1));
+    TAdelV91Doorlock eager(option, log, {}, std::chrono::steady_clock::duration::zero());
+    EXPECT_FALSE(patient.Open());
+    EXPECT_FALSE(eager.Open());
+    State().Edit("Faults", {{"StartSession_v2", std::nullopt}});
+    EXPECT_FALSE(patient.EraseCard());  // within the interval: no new attempt
+    EXPECT_FALSE(eager.EraseCard());    // opens the session, then finds a blank card
+    EXPECT_FALSE(eager.EraseCard());    // the session is open: nothing more to open
+    EXPECT_EQ(Journal(), (std::vector<std::string>{
+                             "StartSession_v2\t1\t9\t286c6f63616c29\t537973\tFFFF0009",
+                             "StartSession_v2\t1\t9\t286c6f63616c29\t537973\tFFFF0009",
+                             "EraseKeyCard\t1\t0\tFFFF0001",
+                             "StartSession_v2\t1\t9\t286c6f63616c29\t537973\t00000000",
+                             "EraseKeyCard\t1\t0\tFFFF0003",
+                             "EraseKeyCard\t1\t0\tFFFF0003"}));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"初始化失败: COM1 FFFF0009", "初始化失败: COM1 FFFF0009",
+                                                    "销卡失败FFFF0001", "编码器会话未打开, 重新初始化",
+                                                    "初始化成功: COM1", "销卡失败FFFF0003", "销卡失败FFFF0003"}));
+}
+
+TEST_F(AdelV91DoorlockTest, SessionTheOperatorClosedStaysClosed) {
+    TAdelV91Doorlock eager(option, log, {}, std::chrono::steady_clock::duration::zero());
+    State().WriteString("Faults", "StartSession_v2", "FFFF0009");
+    EXPECT_FALSE(eager.Open());
+    State().Edit("Faults", {{"StartSession_v2", std::nullopt}});
+    eager.Close();
+    EXPECT_FALSE(eager.EraseCard());
+    const std::vector<std::string> journal = Journal();
+    EXPECT_EQ(journal.back(), "EraseKeyCard\t1\t0\tFFFF0001");
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& line) { return line.starts_with("StartSession_v2"); }),
+              1);
+}
+
 TEST_F(AdelV91DoorlockTest, PortNameBecomesThePortIndex) {
     ASSERT_TRUE(driver.Open());
     const std::pair<const char*, const char*> cases[] = {

@@ -2,7 +2,14 @@
 
 #include "support/ChildProcess.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -90,6 +97,52 @@ TEST_F(EncoderSimTest, DelaySetByLocksimHoldsEveryCardOperation) {
     std::string shown;
     EXPECT_EQ(Locksim({"show"}, &shown), 0);
     EXPECT_NE(shown.find("delay per card operation: 0 ms"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A process that writes and erases cards as fast as it can until it is killed.
+pid_t StartCardWriter() {
+    const pid_t child = fork();
+    if (child == 0) {
+        StartSession_v2(1, 9, "", "Sys");
+        for (int64_t cardNo = 0;;) {
+            EraseKeyCard(1, 0);
+            NewKey(1, "0101", "G1", "200812011405200812031200", "Guest", 0, 0, 1, &cardNo);
+        }
+    }
+    return child;
+}
+
+TEST_F(EncoderSimTest, KillNeverLeavesAHalfWrittenCardOrTemporaryFiles) {
+    for (int round = 0; round < 15; ++round) {
+        const pid_t writer = StartCardWriter();
+        ASSERT_GT(writer, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * round));
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        const ProfileSnapshot state = State().Snapshot();
+        const std::string card = state.ReadString("Encoder", "Card", "blank");
+        for (const char* key : {"CardNo", "Room", "CommonGate", "Times", "Guest", "Copy"}) {
+            EXPECT_EQ(state.ReadValue("Card", key).has_value(), card == "written") << card << " " << key;
+        }
+    }
+    // What a killed rewrite left is gone at the next call once it is older than any rewrite takes.
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir())) {
+        std::filesystem::last_write_time(entry.path(), longAgo);
+    }
+    sandbox.WriteFile("EncoderSim.ini.Ab12Cd", "left by a kill");
+    std::filesystem::last_write_time(sandbox.Path("EncoderSim.ini.Ab12Cd"), longAgo);
+    EndSession();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"EncoderSim.ini", "EncoderSim.lock", "EncoderSim.log"}));
 }
 
 }  // namespace
