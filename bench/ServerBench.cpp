@@ -115,7 +115,10 @@ int main(int argc, char** argv) {
     RaiseOpenFileLimit();
     TBaselineServer baseline(kReply);
     TEncoderQueue queue;
-    TRequestServer server([] { return std::make_unique<TrivialHandler>(); }, queue, {}, argc > 3 ? std::stoul(argv[3]) : 2);
+    TConnectionPolicy policy;
+    policy.maxConnections = 100000;  // the baseline has no limit either
+    TRequestServer server([] { return std::make_unique<TrivialHandler>(); }, queue, {}, policy,
+                          argc > 3 ? std::stoul(argv[3]) : 2);
     server.Activate(0);
     // First, while loopback still has its ports: the load steps leave tens of thousands of
     // connections in TIME_WAIT for a minute.

@@ -26,6 +26,9 @@ constexpr int kBacklog = 15;
 constexpr auto kDescriptorBackoff = std::chrono::milliseconds(100);
 constexpr auto kStopPollInterval = std::chrono::milliseconds(250);
 constexpr int kStopPolls = 20;  // 20 x 250 ms = 5000 ms
+constexpr auto kMakeRoomRetry = std::chrono::milliseconds(10);
+constexpr auto kRefusalLogInterval = std::chrono::minutes(1);
+constexpr size_t kMaxRefusalsRemembered = 1024;
 constexpr size_t kMaxLoggedTypeChars = 64;
 constexpr int kMaxDrainReads = 4;
 
@@ -52,25 +55,32 @@ char* ScratchBuffer() {
 // connection's strand; the handler queues its reply here and the strand writes it once the job
 // has run.
 struct TRequestServer::Session final : TConnection {
-    Session(tcp::socket s, const tcp::endpoint& peer) : socket(std::move(s)), peer(peer) {}
+    Session(tcp::socket s, const tcp::endpoint& peer, uint64_t sequence)
+        : socket(std::move(s)), peer(peer), sequence(sequence) {}
     void Write(std::string_view bytes) override { reply.append(bytes); }
+    std::string Peer() const { return peer.address().to_string() + ":" + std::to_string(peer.port()); }
 
     tcp::socket socket;
     const tcp::endpoint peer;
+    const uint64_t sequence;
     std::string request;  // the decoded text, read by the job
     std::string reply;    // written by the job
     size_t sent = 0;      // how much of it the job's thread sent; the strand sends the rest
     std::chrono::steady_clock::time_point requestAt;
-    bool queued = false;       // strand: handed to the queue; the reply closes it
-    bool jobFinished = false;  // strand
+    std::atomic<bool> queued = false;  // set on the strand: handed to the queue; the reply closes it
+    std::atomic<bool> closing = false;  // chosen to make room; the strand closes it
+    bool timedOut = false;              // strand
+    bool jobFinished = false;           // strand
     std::atomic<bool> gaveUp = false;  // set on the strand, read by the job before it starts
 };
 
 TRequestServer::TRequestServer(HandlerFactory handlerFactory, TEncoderQueue& queue, LogSink log,
-                               size_t ioThreads)
+                               TConnectionPolicy policy, size_t ioThreads)
     : handlerFactory_(std::move(handlerFactory)),
       queue_(queue),
       log_(std::move(log)),
+      policy_(std::move(policy)),
+      maxConnections_(std::max<size_t>(1, std::min(policy_.maxConnections, ConnectionsTheDescriptorLimitAllows()))),
       work_(asio::make_work_guard(io_)),
       acceptor_(asio::make_strand(io_)) {
     for (size_t i = 0; i < ioThreads; ++i) {
@@ -163,18 +173,27 @@ asio::awaitable<void> TRequestServer::AcceptConnections(std::shared_ptr<std::pro
             asio::make_strand(io_), peer, asio::redirect_error(asio::use_awaitable, error));
         if (error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
             error.value() == ENFILE) {
-            // Out of descriptors: the connection waits in the backlog until some free up.
-            backoff.expires_after(kDescriptorBackoff);
+            // Out of descriptors: an idle connection makes room, or the new one waits in the
+            // backlog until some free up.
+            const bool madeRoom = CloseOldestIdle("文件描述符已用尽");
+            backoff.expires_after(madeRoom ? kMakeRoomRetry : kDescriptorBackoff);
             co_await backoff.async_wait(asio::redirect_error(asio::use_awaitable, error));
             continue;
         }
         if (error) {
             continue;  // aborted by Deactivate (the loop ends) or a peer gone before accept
         }
-        auto session = std::make_shared<Session>(std::move(socket), peer);
+        if (!Admit(peer)) {
+            socket.close(error);
+            continue;
+        }
+        if (LiveConnections() >= maxConnections_) {
+            CloseOldestIdle("连接数已达上限 " + std::to_string(maxConnections_));
+        }
+        auto session = std::make_shared<Session>(std::move(socket), peer, nextSequence_++);
         {
             std::lock_guard lock(liveMutex_);
-            live_.insert(session);
+            live_.emplace(session->sequence, session);
         }
         const auto executor = session->socket.get_executor();
         asio::co_spawn(executor, ServeConnection(std::move(session)), asio::detached);
@@ -199,6 +218,17 @@ asio::awaitable<void> TRequestServer::ServeConnection(std::shared_ptr<Session> s
     } forgetter{this, session};
 
     tcp::socket& socket = session->socket;
+    // A client that connects and never finishes its request must not hold the connection forever.
+    asio::steady_timer deadline(socket.get_executor());
+    if (policy_.idleTimeout.count() > 0) {
+        deadline.expires_after(policy_.idleTimeout);
+        deadline.async_wait([session](asio::error_code error) {
+            if (!error && !session->queued) {
+                session->timedOut = true;
+                session->socket.close(error);
+            }
+        });
+    }
     TRequestReader reader;
     asio::error_code error;
     socket.non_blocking(true, error);
@@ -228,7 +258,67 @@ asio::awaitable<void> TRequestServer::ServeConnection(std::shared_ptr<Session> s
         WatchPeer(session);
         co_return;
     }
+    if (session->timedOut) {
+        Note("连接在 " + std::to_string(policy_.idleTimeout.count()) + " 秒内未送来完整请求, 已关闭 (客户端 " +
+             session->Peer() + ")");
+    }
     Close(*session);
+}
+
+// On the acceptor's strand. A refused address is logged at most once a minute, so a scan or a
+// misplaced client cannot flood the log.
+bool TRequestServer::Admit(const tcp::endpoint& peer) {
+    const asio::ip::address address = peer.address();
+    if (policy_.allowedClients.Allows(address)) {
+        return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (refusalsLogged_.size() >= kMaxRefusalsRemembered) {
+        std::erase_if(refusalsLogged_, [now](const auto& entry) { return now - entry.second >= kRefusalLogInterval; });
+    }
+    const auto logged = refusalsLogged_.find(address);
+    if (logged == refusalsLogged_.end() || now - logged->second >= kRefusalLogInterval) {
+        refusalsLogged_[address] = now;
+        Note("拒绝不在 AllowedClients 中的客户端 " + address.to_string());
+    }
+    return false;
+}
+
+// Closes the connection that has waited longest for its request; false when every open
+// connection has a request in hand.
+bool TRequestServer::CloseOldestIdle(const std::string& why) {
+    std::shared_ptr<Session> oldest;
+    {
+        std::lock_guard lock(liveMutex_);
+        for (const auto& [sequence, session] : live_) {
+            if (!session->queued && !session->closing.exchange(true)) {
+                oldest = session;
+                break;
+            }
+        }
+    }
+    if (!oldest) {
+        return false;
+    }
+    Note(why + ", 关闭最早的空闲连接 (客户端 " + oldest->Peer() + ")");
+    asio::post(oldest->socket.get_executor(), [oldest] {
+        if (!oldest->queued) {
+            asio::error_code ignored;
+            oldest->socket.close(ignored);
+        }
+    });
+    return true;
+}
+
+void TRequestServer::Note(const std::string& line) {
+    if (!log_) {
+        return;
+    }
+    try {
+        log_(line);
+    } catch (...) {
+        // A line that cannot be written is lost, as the log's own failures are.
+    }
 }
 
 // Sends what the job left and ends the connection; on the connection's strand.
@@ -336,8 +426,7 @@ void TRequestServer::NoteDropped(const Session& session, const char* reason) {
     }
     try {
         const std::string type = handlerFactory_()->RequestType(session.request);
-        const std::string peer = session.peer.address().to_string() + ":" + std::to_string(session.peer.port());
-        log_(std::string(reason) + ", 未执行请求: " + LoggableType(type) + " (客户端 " + peer + ")");
+        log_(std::string(reason) + ", 未执行请求: " + LoggableType(type) + " (客户端 " + session.Peer() + ")");
     } catch (...) {
         // A line that cannot be written is lost, as the log's own failures are.
     }
@@ -379,7 +468,7 @@ void TRequestServer::WaitForJobs() {
 
 void TRequestServer::Forget(const std::shared_ptr<Session>& session) {
     std::lock_guard lock(liveMutex_);
-    live_.erase(session);
+    live_.erase(session->sequence);
 }
 
 size_t TRequestServer::LiveConnections() const {
@@ -403,7 +492,7 @@ void TRequestServer::Deactivate() {
     queue_.DropPending(this);
     {
         std::lock_guard lock(liveMutex_);
-        for (const auto& session : live_) {
+        for (const auto& [sequence, session] : live_) {
             asio::post(session->socket.get_executor(), [session] {
                 if (!session->queued) {
                     asio::error_code ignored;

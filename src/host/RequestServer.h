@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/ConnectionPolicy.h"
 #include "host/EncoderQueue.h"
 #include "host/MessageHandler.h"
 
@@ -15,7 +16,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,9 +33,11 @@ public:
     // for the reply; a later one, or a reset, means the client has given up.
     static constexpr std::chrono::milliseconds kHalfCloseGrace{1000};
 
-    // log receives one line for every request dropped unrun (client gone, server stopping).
+    // log receives one line for every request dropped unrun (client gone, server stopping) and
+    // for every connection the policy closes. The policy's connection limit is lowered to what
+    // the open-file limit leaves room for.
     TRequestServer(HandlerFactory handlerFactory, TEncoderQueue& queue, LogSink log = {},
-                   size_t ioThreads = 2);
+                   TConnectionPolicy policy = {}, size_t ioThreads = 2);
     // Deactivates (an error is dropped), waits for this server's running job, then for every
     // thread.
     ~TRequestServer();
@@ -57,6 +60,8 @@ public:
     uint16_t Port() const { return port_; }
     // Connections accepted and not yet closed.
     size_t LiveConnections() const;
+    // The connection limit in force.
+    size_t MaxConnections() const { return maxConnections_; }
 
 private:
     struct Session;
@@ -66,6 +71,9 @@ private:
     void Listen();
     asio::awaitable<void> AcceptConnections(std::shared_ptr<std::promise<void>> done);
     asio::awaitable<void> ServeConnection(std::shared_ptr<Session> session);
+    bool Admit(const asio::ip::tcp::endpoint& peer);
+    bool CloseOldestIdle(const std::string& why);
+    void Note(const std::string& line);
     void Enqueue(std::shared_ptr<Session> session);
     void RunHandler(Session& session);
     void NoteDropped(const Session& session, const char* reason);
@@ -80,6 +88,12 @@ private:
     HandlerFactory handlerFactory_;
     TEncoderQueue& queue_;
     LogSink log_;
+    const TConnectionPolicy policy_;
+    const size_t maxConnections_;
+    // The acceptor's strand: when each refused address was last logged, and the next session's
+    // number (sessions are kept in the order they were accepted).
+    std::map<asio::ip::address, std::chrono::steady_clock::time_point> refusalsLogged_;
+    uint64_t nextSequence_ = 0;
     std::atomic<bool> stopping_ = false;
     // Jobs of this server submitted and not yet run or dropped; they use the handler factory and
     // the log, so the server outlives them.
@@ -89,7 +103,7 @@ private:
     // Declared before the I/O context: connections still pending when it is destroyed forget
     // themselves here.
     mutable std::mutex liveMutex_;
-    std::set<std::shared_ptr<Session>> live_;
+    std::map<uint64_t, std::shared_ptr<Session>> live_;
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     std::vector<std::thread> ioThreads_;

@@ -40,8 +40,38 @@ void TServiceHost::StartServer(HandlerFactory handlerFactory, const InfoSink& in
         throw std::runtime_error("Invalid port " + std::to_string(port));
     }
     server_ = std::make_unique<TRequestServer>(std::move(handlerFactory), Queue,
-                                               [this](const std::string& line) { Log.WriteLog(line); });
+                                               [this](const std::string& line) { Log.WriteLog(line); },
+                                               ConnectionPolicyFromSettings());
+    if (server_->MaxConnections() < static_cast<size_t>(std::max(SysOption.MaxConnections, 1))) {
+        Log.WriteLog("MaxConnections=" + std::to_string(SysOption.MaxConnections) + " 超出打开文件数上限, 按 " +
+                     std::to_string(server_->MaxConnections()) + " 执行");
+    }
     server_->Activate(static_cast<uint16_t>(port));
+}
+
+TConnectionPolicy TServiceHost::ConnectionPolicyFromSettings() {
+    TConnectionPolicy policy;
+    if (SysOption.IdleTimeoutSeconds >= 0) {
+        policy.idleTimeout = std::chrono::seconds(SysOption.IdleTimeoutSeconds);
+    } else {
+        Log.WriteLog("IdleTimeoutSeconds=" + std::to_string(SysOption.IdleTimeoutSeconds) + " 无效, 按 " +
+                     std::to_string(policy.idleTimeout.count()) + " 执行");
+    }
+    if (SysOption.MaxConnections > 0) {
+        policy.maxConnections = static_cast<size_t>(SysOption.MaxConnections);
+    } else {
+        Log.WriteLog("MaxConnections=" + std::to_string(SysOption.MaxConnections) + " 无效, 按 " +
+                     std::to_string(policy.maxConnections) + " 执行");
+    }
+    std::vector<std::string> rejected;
+    policy.allowedClients = TClientFilter::Parse(SysOption.AllowedClients, rejected);
+    for (const std::string& entry : rejected) {
+        Log.WriteLog("AllowedClients 中的 '" + entry + "' 不是地址或网段, 已忽略");
+    }
+    if (policy.allowedClients.AllowsNone()) {
+        Log.WriteLog("AllowedClients 中没有可用的地址或网段, 不接受任何客户端");
+    }
+    return policy;
 }
 
 void TServiceHost::FinishWork() {

@@ -52,5 +52,8 @@ public:
     TEncoderQueue Queue;
 
 private:
+    // The connection limits of the settings; what cannot be used is logged with what applies.
+    TConnectionPolicy ConnectionPolicyFromSettings();
+
     std::unique_ptr<TRequestServer> server_;
 };

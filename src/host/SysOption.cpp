@@ -53,6 +53,9 @@ void TSysOption::Load() {
             this->*std::get<bool TSysOption::*>(k.field) = file.ReadBool(k.section, k.key, k.fallback != 0);
         }
     }
+    IdleTimeoutSeconds = file.ReadInteger(kSection, "IdleTimeoutSeconds", 60);
+    MaxConnections = file.ReadInteger(kSection, "MaxConnections", 200);
+    AllowedClients = file.ReadString(kSection, "AllowedClients", "");
 }
 
 void TSysOption::Save() const {

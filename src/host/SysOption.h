@@ -19,7 +19,8 @@ public:
     explicit TSysOption(std::string fileName);
 
     // Reads Password, DoorlockPortNo, PolicePortNo, MemberPortNo, ScanPortNo, DelayMinutes,
-    // DelayMinutes2, UseNativeDoorlockDb and SaveDoorlockRecord, each with its default. Without a
+    // DelayMinutes2, UseNativeDoorlockDb, SaveDoorlockRecord and the connection limits, each with
+    // its default. Without a
     // Password key the installation default applies; without that too, Password stays empty
     // (nothing then matches).
     void Load();
@@ -43,4 +44,10 @@ public:
     std::optional<std::string> Password;
     int32_t DelayMinutes = 0;
     int32_t DelayMinutes2 = 0;
+
+    // Connection limits of section SysOption: read by Load, never written by Save, so the desktop
+    // program's dialogs leave what the administrator typed as it is.
+    int32_t IdleTimeoutSeconds = 60;  // 0: none
+    int32_t MaxConnections = 200;
+    std::string AllowedClients;       // empty: any client
 };

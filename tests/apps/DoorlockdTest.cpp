@@ -11,7 +11,9 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -144,6 +146,27 @@ TEST_F(DoorlockdTest, LogsWhenNoAdministratorPasswordIsInForce) {
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(), 0);
     EXPECT_NE(LogText(folder).find("未设置管理员密码"), std::string::npos);
+}
+
+// 250 idle connections against a limit of 256 open files once stopped every PMS request.
+TEST_F(DoorlockdTest, IdleConnectionsCannotLockThePmsOutUnderALowOpenFileLimit) {
+    ChildProcess daemon("/usr/bin/prlimit", {"--nofile=256:256", folder.Path("doorlockd")});
+    ASSERT_EQ(daemon.ReadLine(), "门锁接口监听服务器已经启动...");
+    std::vector<std::unique_ptr<TestClient>> idle;
+    for (int i = 0; i < 250; ++i) {
+        idle.push_back(std::make_unique<TestClient>(port));
+        idle.back()->Send("<DoorRequest");
+        // Paced: a burst faster than the accept loop overflows the listen backlog of 15, and the
+        // kernel's SYN retries would slow this setup down by seconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::string reply = Exchange(port, std::string("<DoorRequest type=\"ReadCard\"/>") + '\0');
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(reply.starts_with("<DoorResponse>")) << reply;
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(), 0) << daemon.Errors();
+    EXPECT_NE(LogText(folder).find("连接数已达上限 200, 关闭最早的空闲连接 (客户端 127.0.0.1:"), std::string::npos);
 }
 
 }  // namespace

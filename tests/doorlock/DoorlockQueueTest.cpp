@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(DoorlockQueueTest, QueuedRequestsReachTheEncoderInTheOrderTheyArrived) {
-    StartWithEncoderDelay(15);
+    StartWithEncoderDelay(25);
     constexpr int kRequests = 20;
     std::vector<std::future<std::string>> replies;
     std::vector<std::string> expected;
@@ -47,7 +47,9 @@ TEST_F(DoorlockQueueTest, QueuedRequestsReachTheEncoderInTheOrderTheyArrived) {
         const std::string room = std::to_string(100 + i);
         expected.push_back(Utf8ToHex(room));
         replies.push_back(std::async(std::launch::async, [this, room] { return Send(IssueCardRequest(room, "0")); }));
-        std::this_thread::sleep_for(5ms);  // each arrives after the one before, while the encoder works
+        // Each arrives after the one before (with room for a thread's start on a busy machine),
+        // while the encoder works on an earlier one.
+        std::this_thread::sleep_for(20ms);
     }
     for (auto& reply : replies) {
         EXPECT_NE(reply.get().find("<ResultCode>200</ResultCode>"), std::string::npos);

@@ -80,6 +80,25 @@ TEST(SysOptionTest, SaveWritesItsNineKeysAndKeepsTheRest) {
               "DelayMinutes2=0\r\nUseNativeDoorlockDb=0\r\n");
 }
 
+TEST(SysOptionTest, ConnectionLimitsAreReadWithTheirDefaultsAndNeverWritten) {
+    Sandbox sandbox;
+    sandbox.WriteFile("Option.ini", "[SysOption]\r\n");
+    const TSysOption defaults = Loaded(sandbox);
+    EXPECT_EQ(defaults.IdleTimeoutSeconds, 60);
+    EXPECT_EQ(defaults.MaxConnections, 200);
+    EXPECT_EQ(defaults.AllowedClients, "");
+
+    const std::string typed = "[SysOption]\r\nIdleTimeoutSeconds=0\r\nMaxConnections=50\r\n"
+                              "AllowedClients=\" 10.0.0.0/8, ::1 \"\r\n";
+    sandbox.WriteFile("Option.ini", typed);
+    const TSysOption option = Loaded(sandbox);
+    EXPECT_EQ(option.IdleTimeoutSeconds, 0);
+    EXPECT_EQ(option.MaxConnections, 50);
+    EXPECT_EQ(option.AllowedClients, " 10.0.0.0/8, ::1 ");
+    option.Save();
+    EXPECT_TRUE(sandbox.ReadFile("Option.ini").starts_with(typed));
+}
+
 TEST(SysOptionTest, SetPasswordStoresASaltedHashThatSurvivesARestart) {
     Sandbox sandbox;
     TSysOption option = Loaded(sandbox);

@@ -8,7 +8,9 @@
 // A blocking loopback TCP client for tests, plain POSIX sockets.
 class TestClient {
 public:
-    explicit TestClient(uint16_t port, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // source: the loopback address to connect from (127.0.0.2, say); empty: the system's choice.
+    explicit TestClient(uint16_t port, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                        const std::string& source = {});
     ~TestClient();
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
