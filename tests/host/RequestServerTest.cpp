@@ -320,18 +320,22 @@ TEST_F(RequestServerTest, DeactivationClosesIdleClientsAndFreesThePortAtOnce) {
 }
 
 TEST_F(RequestServerTest, DeactivationGivesUpOnABusyHandlerAfterFiveSeconds) {
-    std::mutex gate;
-    std::condition_variable opened;
-    bool open = false;
-    std::atomic<bool> entered = false;
-    recorder.behaviour = [&](TConnection&, const std::string&) {
-        entered = true;
-        std::unique_lock lock(gate);
-        opened.wait(lock, [&] { return open; });
+    // Shared with the handler, which may still be waking when this test body has returned.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic<bool> entered = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    recorder.behaviour = [gate](TConnection&, const std::string&) {
+        gate->entered = true;
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait(lock, [&] { return gate->open; });
     };
     TestClient busy(server.Port());
     busy.Send(Frame("stuck"));
-    while (!entered) {
+    while (!gate->entered) {
         std::this_thread::sleep_for(1ms);
     }
     const auto start = std::chrono::steady_clock::now();
@@ -344,10 +348,10 @@ TEST_F(RequestServerTest, DeactivationGivesUpOnABusyHandlerAfterFiveSeconds) {
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, 4900ms);
     {
-        std::lock_guard lock(gate);
-        open = true;
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
     }
-    opened.notify_all();
+    gate->opened.notify_all();
 }
 
 // A server with connection limits, logging what it closes.
@@ -417,12 +421,17 @@ TEST_F(ConnectionPolicyTest, PastTheLimitTheOldestIdleConnectionMakesRoom) {
     for (int i = 0; i < 25; ++i) {
         idle.push_back(std::make_unique<TestClient>(server->Port()));
         idle.back()->Send("<partial");
+        std::this_thread::sleep_for(2ms);  // a burst would overflow the listen backlog of 15
     }
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Exchange(server->Port(), Frame("pms")), Frame("got:pms"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_EQ(idle.front()->ReadToEnd(), "");  // the oldest was closed
     EXPECT_GE(LinesStartingWith("连接数已达上限 20, 关闭最早的空闲连接 (客户端 127.0.0.1:"), 6u);
+    // Room is made as each new connection comes, so the count settles just after it.
+    for (int poll = 0; poll < 200 && server->LiveConnections() > 20; ++poll) {
+        std::this_thread::sleep_for(10ms);
+    }
     EXPECT_LE(server->LiveConnections(), 20u);
 }
 
