@@ -1,8 +1,8 @@
 // Date parsing and formatting. The input is read three ways:
-// - as a request date ("yyyy-MM-dd hh:mm[:ss]") and as a record-store date
-//   ("YYYY-MM-DD HH:MM:SS[.SSS]"): each parser accepts exactly what a pattern of its own accepts,
-//   gives those parts, and what it gives formats back to the canonical text and parses again to
-//   the same value;
+// - as a request date ("yyyy-MM-dd hh:mm[:ss]") and as a record-store date ("YYYY-MM-DD
+//   HH:MM:SS.SSS" and the other ISO forms the store reads): each parser accepts exactly what a
+//   pattern of its own accepts, gives those parts, and what it gives formats to the canonical
+//   text, which the request parser reads back to the same value;
 // - as the parts of a date-time of years 1 to 9999 to the millisecond: they encode and decode
 //   back unchanged, and every format shows them;
 // - as a date-time value anywhere in those years: it decodes to valid parts within half a
@@ -123,16 +123,15 @@ void CheckRequestDate(const std::string& text) {
 
 void CheckStoreDate(const std::string& text) {
     static const std::regex pattern(
-        R"(^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})(\.(\d{3}))?$)");
+        R"(^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?$)");
     std::smatch match;
     std::optional<DateTimeParts> expected;
     if (std::regex_match(text, match, pattern)) {
-        const DateTimeParts p{Number(match[1]), Number(match[2]), Number(match[3]),
-                              Number(match[4]), Number(match[5]), Number(match[6]),
-                              Number(match[8])};
-        if (p.year == 0) {
-            return;  // no year 0 in the store's dates: what the parser makes of it is not judged
-        }
+        // The fraction to the millisecond: ".5" is 500, digits past the third are cut off.
+        const std::string fraction = (match[7].str() + "000").substr(0, 3);
+        const DateTimeParts p{Number(match[1]),   Number(match[2]), Number(match[3]),
+                              Number(match[4]),   Number(match[5]), Number(match[6]),
+                              std::stoi(fraction)};
         if (Valid(p)) {
             expected = p;
         }
@@ -142,8 +141,9 @@ void CheckStoreDate(const std::string& text) {
             "ParseIsoDateTime accepts or refuses wrongly");
     if (value) {
         Require(Same(DecodeDateTime(*value), *expected), "ParseIsoDateTime's parts");
-        Require(FormatIsoDateTime(*value) == (match[7].matched ? text : text + ".000"),
-                "FormatIsoDateTime does not give the text back");
+        Require(
+            FormatIsoDateTime(*value) == Printed("%04d-%02d-%02d %02d:%02d:%02d.%03d", *expected),
+            "FormatIsoDateTime does not give the canonical text");
     }
 }
 

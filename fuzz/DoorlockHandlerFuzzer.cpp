@@ -4,9 +4,9 @@
 // - a reply is one DoorResponse of four elements, its code and message one of the pairs the
 //   request types answer with;
 // - IssueCard: 200 exactly when a card was written, with that card's number; with
-//   SaveDoorlockRecord one journal row for a request that reached the encoder (at most one for
-//   one that did not), none without; a card is never written for an empty room, nor, with the
-//   requested times on the card, ending before it starts;
+//   SaveDoorlockRecord one journal row for a request that reached the encoder, none for one that
+//   did not or without it; a card is never written for an empty room, nor, with the requested
+//   times on the card, ending before it starts;
 // - ReadCard: 200 exactly when the encoder gave a number, the number it gave; EraseCard: 200
 //   exactly when a written card was erased; neither touches the store.
 //
@@ -143,7 +143,10 @@ void CheckIssue(TDoorlockRig& rig, bool ok, const std::string& cardNo, const TSt
     Require(cardNo == (ok ? std::to_string(encoder.cardNo) : "0"), "IssueCard's card number");
     Require(encoder.cardCalls <= 2, "IssueCard used the encoder more than to erase and write");
     if (encoder.writeCalled) {
-        Require(!encoder.room.empty(), "a card was written for an empty room");
+        // Blanks and control characters alone make no room.
+        Require(std::any_of(encoder.room.begin(), encoder.room.end(),
+                            [](char c) { return static_cast<unsigned char>(c) > ' '; }),
+                "a card was written for an empty room");
         // Twelve digits start the text; the end may carry a fifth year digit after a delay.
         const std::string start = encoder.times.substr(0, 12);
         const std::string end = encoder.times.substr(std::min<size_t>(12, encoder.times.size()));
@@ -155,7 +158,7 @@ void CheckIssue(TDoorlockRig& rig, bool ok, const std::string& cardNo, const TSt
         Require(rows == 0, "a journal row without SaveDoorlockRecord");
         return;
     }
-    Require(encoder.cardCalls > 0 ? rows == 1 : rows <= 1, "not one journal row for one IssueCard");
+    Require(rows == (encoder.cardCalls > 0 ? 1 : 0), "not one journal row for one issue");
     if (rows == 1) {
         const auto [journalledNo, isCopy] = rig.LastRow();
         Require(journalledNo == cardNo, "the journal row's card number is not the reply's");
