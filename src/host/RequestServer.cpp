@@ -492,7 +492,8 @@ void TRequestServer::Deactivate() {
     queue_.DropPending(this);
     {
         std::lock_guard lock(liveMutex_);
-        for (const auto& [sequence, session] : live_) {
+        for (const auto& entry : live_) {
+            const std::shared_ptr<Session>& session = entry.second;
             asio::post(session->socket.get_executor(), [session] {
                 if (!session->queued) {
                     asio::error_code ignored;
