@@ -51,6 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"GbkValueReadAsUtf8", "[A]\r\nGuest=\xD5\xC5\xC8\xFD\r\n", "A", "Guest", "张三"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
+// Found by fuzzing: an empty name without storage reached strncasecmp as a null pointer.
+TEST(ProfileFileTest, EmptyNamesMatchEmptyNames) {
+    Sandbox sandbox;
+    sandbox.WriteFile("Option.ini", "[]\r\n=empty\r\n");
+    const ProfileFile file(sandbox.Path("Option.ini"));
+    EXPECT_EQ(file.ReadValue(std::string_view(), std::string_view()), "empty");
+    EXPECT_EQ(file.ReadValue(std::string_view(), "Key"), std::nullopt);
+}
+
 TEST(ProfileFileTest, MissingFileGivesNothingAndIsNotCreated) {
     Sandbox sandbox;
     const ProfileFile file(sandbox.Path("Option.ini"));
