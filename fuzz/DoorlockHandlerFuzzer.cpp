@@ -182,15 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     TDoorlockMessageHandler handler(rig.Services());
     (void)handler.RequestType(*request);
-    TCapturedReply connection;
-    try {
-        handler.HandleMessage(connection, *request);
-    } catch (...) {
-        // the server ends the connection; a reply sent before still counts
-    }
+    const std::optional<std::string> reply = ReplyOf(handler, *request);
 
     const TFakeEncoder& encoder = FakeEncoder();
-    const std::optional<std::string> reply = connection.Reply();
     if (!reply) {
         Require(encoder.cardCalls == 0, "the encoder was used for a request that got no reply");
         Require(rig.State().version == before.version,

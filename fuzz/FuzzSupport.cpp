@@ -172,3 +172,13 @@ std::optional<std::vector<std::pair<std::string, std::string>>> TextElements(
     }
     return elements;
 }
+
+std::optional<std::string> ReplyOf(TMessageHandler& handler, const std::string& request) {
+    TCapturedReply connection;
+    try {
+        handler.HandleMessage(connection, request);
+    } catch (...) {
+        // the server ends the connection; a reply sent before still counts
+    }
+    return connection.Reply();
+}

@@ -4,6 +4,7 @@
 // keeps what a handler sends, a UTF-8 rule of their own and a strict reading of reply documents.
 
 #include "host/Connection.h"
+#include "host/MessageHandler.h"
 
 #include <pugixml.hpp>
 
@@ -67,6 +68,10 @@ public:
 private:
     std::vector<std::string> writes_;
 };
+
+// Runs the handler on the request as the server does (an error ends the connection, a reply sent
+// before it still counts) and gives the reply it sent, as TCapturedReply::Reply does.
+std::optional<std::string> ReplyOf(TMessageHandler& handler, const std::string& request);
 
 // Well-formed UTF-8 by the table of well-formed byte sequences (Unicode, table 3-7): U+0000 to
 // U+10FFFF, surrogates and overlong forms excluded. Kept apart from the code under test on purpose.

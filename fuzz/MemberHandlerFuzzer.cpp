@@ -80,14 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool installed = switches & 1;
 
     TMemberMessageHandler handler(log, installed ? &member : nullptr);
-    TCapturedReply connection;
-    try {
-        handler.HandleMessage(connection, *request);
-    } catch (...) {
-        // the server ends the connection; a reply sent before still counts
-    }
-
-    const std::optional<std::string> reply = connection.Reply();
+    const std::optional<std::string> reply = ReplyOf(handler, *request);
     if (!reply) {
         Require(member.writes == 0 && member.reads == 0,
                 "the device was used for a request that got no reply");

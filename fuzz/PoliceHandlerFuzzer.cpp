@@ -78,14 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool installed = switches & 1;
 
     TPoliceMessageHandler handler(log, installed ? &police : nullptr);
-    TCapturedReply connection;
-    try {
-        handler.HandleMessage(connection, *request);
-    } catch (...) {
-        // the server ends the connection; a reply sent before still counts
-    }
-
-    const std::optional<std::string> reply = connection.Reply();
+    const std::optional<std::string> reply = ReplyOf(handler, *request);
     const std::optional<int64_t> gender = WholeNumber(g.GenderID);
     if (!installed || (police.hasGuest && !gender)) {
         Require(!reply, "a reply without a source or for a guest whose GenderID is no number");
