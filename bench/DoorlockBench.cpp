@@ -7,9 +7,9 @@
 
 #include "BaselineServer.h"
 #include "LoadClients.h"
-#include "host/ProcessLimits.h"
-#include "host/ProfileFile.h"
-#include "host/ProgramDirectory.h"
+#include "host/net/ProcessLimits.h"
+#include "host/settings/ProfileFile.h"
+#include "host/files/ProgramDirectory.h"
 #include "lock/LockDll.h"
 #include "service/ServiceApplication.h"
 

@@ -5,8 +5,9 @@
 
 #include "BaselineServer.h"
 #include "LoadClients.h"
-#include "host/ProcessLimits.h"
-#include "host/RequestServer.h"
+#include "host/net/ProcessLimits.h"
+#include "host/net/RequestServer.h"
+#include "host/queue/EncoderQueue.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

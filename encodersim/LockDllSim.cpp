@@ -6,7 +6,7 @@
 
 #include "SimState.h"
 
-#include "host/CodePage.h"
+#include "host/text/CodePage.h"
 
 #include <atomic>
 #include <cstdio>

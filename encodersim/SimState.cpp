@@ -1,7 +1,7 @@
 #include "SimState.h"
 
-#include "host/FileIo.h"
-#include "host/ProgramDirectory.h"
+#include "host/files/FileIo.h"
+#include "host/files/ProgramDirectory.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/ProfileFile.h"
+#include "host/settings/ProfileFile.h"
 
 #include <chrono>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "SimState.h"
 
-#include "host/CodePage.h"
+#include "host/text/CodePage.h"
 
 #include <fstream>
 #include <iostream>

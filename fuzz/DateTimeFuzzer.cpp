@@ -12,7 +12,7 @@
 
 #include "FuzzSupport.h"
 
-#include "host/DateTime.h"
+#include "host/text/DateTime.h"
 
 #include <cmath>
 #include <cstdio>

@@ -20,10 +20,10 @@
 
 #include "doorlock/DoorlockMessageHandler.h"
 #include "doorlock/DoorlockRecordManager.h"
-#include "host/DateTime.h"
-#include "host/LogFile.h"
-#include "host/Option.h"
-#include "host/SysOption.h"
+#include "host/text/DateTime.h"
+#include "host/log/LogFile.h"
+#include "host/settings/Option.h"
+#include "host/settings/SysOption.h"
 #include "lock/AdelV91Doorlock.h"
 
 #include <sqlite3.h>
@@ -106,7 +106,7 @@ private:
     }
 
     TScratchFolder folder_;
-    FixedClock clock_{EncodeDateTime({2008, 12, 5, 10, 0, 0})};
+    TFixedClock clock_{EncodeDateTime({2008, 12, 5, 10, 0, 0})};
     TLogFile log_{"/dev/null", clock_};
     TSysOption settings_{folder_.Path("Option.ini")};
     TOption option_{folder_.Path("Option.ini")};

@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "host/RequestFraming.h"
+#include "host/net/RequestFraming.h"
 
 #include <cstdio>
 #include <cstdlib>

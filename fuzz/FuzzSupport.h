@@ -3,8 +3,8 @@
 // What the fuzz targets share: their input split into fields, a scratch folder, a connection that
 // keeps what a handler sends, a UTF-8 rule of their own and a strict reading of reply documents.
 
-#include "host/Connection.h"
-#include "host/MessageHandler.h"
+#include "host/net/Connection.h"
+#include "host/net/MessageHandler.h"
 
 #include <pugixml.hpp>
 

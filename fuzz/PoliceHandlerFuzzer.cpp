@@ -13,8 +13,8 @@
 
 #include "FuzzSupport.h"
 
-#include "host/DateTime.h"
-#include "host/LogFile.h"
+#include "host/text/DateTime.h"
+#include "host/log/LogFile.h"
 #include "modes/PoliceMessageHandler.h"
 
 #include <algorithm>
@@ -56,7 +56,7 @@ std::optional<int64_t> WholeNumber(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const FixedClock clock(EncodeDateTime({2008, 12, 5, 10, 0, 0}));
+    static const TFixedClock clock(EncodeDateTime({2008, 12, 5, 10, 0, 0}));
     static TLogFile log("/dev/null", clock);
 
     TFuzzInput input(data, size);

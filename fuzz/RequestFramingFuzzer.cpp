@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 
-#include "host/RequestFraming.h"
+#include "host/net/RequestFraming.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include "ClientRequest.h"
 
-#include "host/DateTime.h"
+#include "host/text/DateTime.h"
 
 #include <asio/connect.hpp>
 #include <asio/io_context.hpp>

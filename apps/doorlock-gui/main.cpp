@@ -1,8 +1,8 @@
 // doorlock-gui: the door-lock interface service with its administrator window.
 
 #include "gui/DoorlockGui.h"
-#include "host/ProcessLimits.h"
-#include "host/ProgramDirectory.h"
+#include "host/net/ProcessLimits.h"
+#include "host/files/ProgramDirectory.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 // doorlockd: the door-lock interface service without a window. It starts like the desktop
 // program, serves until SIGTERM or SIGINT, then shuts down in order.
 
-#include "host/ProcessLimits.h"
-#include "host/ProgramDirectory.h"
+#include "host/net/ProcessLimits.h"
+#include "host/files/ProgramDirectory.h"
 #include "service/ServiceApplication.h"
 
 #include <csignal>

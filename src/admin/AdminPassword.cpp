@@ -1,7 +1,7 @@
 #include "admin/AdminPassword.h"
 
-#include "host/PasswordHash.h"
-#include "host/TextTrim.h"
+#include "host/settings/PasswordHash.h"
+#include "host/text/TextTrim.h"
 
 std::string TrimEntry(std::string_view entry) { return TrimBlanksAndControls(entry); }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/SysOption.h"
+#include "host/settings/SysOption.h"
 
 #include <optional>
 #include <string>

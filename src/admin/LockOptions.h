@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/Option.h"
+#include "host/settings/Option.h"
 
 #include <array>
 #include <string>

@@ -1,9 +1,10 @@
 #include "doorlock/DoorlockMessageHandler.h"
 
+#include "host/xml/XmlReader.h"
 #include "doorlock/GuestCardIssue.h"
-#include "host/DateTime.h"
-#include "host/ReplyText.h"
-#include "host/TextTrim.h"
+#include "host/text/DateTime.h"
+#include "host/xml/XmlElement.h"
+#include "host/text/TextTrim.h"
 
 #include <cctype>
 #include <charconv>
@@ -136,3 +137,5 @@ bool TDoorlockMessageHandler::DoEraseCard() { return services_.driver && service
 void TDoorlockMessageHandler::SendResponse(TConnection& connection, const TResponse& response) {
     SendReplyText(connection, DoorResponseToXml(response));
 }
+
+std::string TDoorlockMessageHandler::RequestType(const std::string& request) const { return RequestTypeOf(request); }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "doorlock/DoorlockServices.h"
-#include "doorlock/XmlReader.h"
-#include "host/MessageHandler.h"
+#include "host/net/MessageHandler.h"
 
 #include <cstdint>
 #include <string>
+
+class TXmlNode;
 
 // The reply record of one door-lock request.
 struct TResponse {
@@ -31,7 +32,7 @@ public:
     explicit TDoorlockMessageHandler(const TDoorlockServices& services);
 
     void HandleMessage(TConnection& connection, const std::string& request) override;
-    std::string RequestType(const std::string& request) const override { return RequestTypeOf(request); }
+    std::string RequestType(const std::string& request) const override;
 
     bool DoIssueCard(const TXmlNode& root, int64_t& cardNo);
     bool DoReadCard(int64_t& cardNo);

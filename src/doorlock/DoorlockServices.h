@@ -1,9 +1,9 @@
 #pragma once
 
 #include "doorlock/DoorlockRecordManager.h"
-#include "host/DateTime.h"
-#include "host/LogFile.h"
-#include "host/SysOption.h"
+#include "host/text/DateTime.h"
+#include "host/log/LogFile.h"
+#include "host/settings/SysOption.h"
 #include "lock/BaseDoorlock.h"
 
 // The process-wide objects a door-lock request or the test dialog works with. The caller holds
@@ -13,5 +13,5 @@ struct TDoorlockServices {
     TLogFile& log;
     TDoorlockRecordManager& recordStore;
     TBaseDoorlock* driver;  // null: no encoder
-    const Clock& clock;
+    const TClock& clock;
 };

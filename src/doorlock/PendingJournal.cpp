@@ -1,7 +1,7 @@
 #include "doorlock/PendingJournal.h"
 
-#include "host/FileIo.h"
-#include "host/WholeNumber.h"
+#include "host/files/FileIo.h"
+#include "host/text/WholeNumber.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

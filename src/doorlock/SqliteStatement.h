@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/DateTime.h"
+#include "host/text/DateTime.h"
 
 #include <cstdint>
 #include <string>

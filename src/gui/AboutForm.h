@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/ServiceMode.h"
+#include "host/settings/ServiceMode.h"
 
 #include <QDialog>
 

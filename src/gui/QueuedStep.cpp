@@ -1,7 +1,7 @@
 #include "gui/QueuedStep.h"
 
 #include "gui/MessageBoxes.h"
-#include "host/EncoderQueue.h"
+#include "host/queue/EncoderQueue.h"
 
 #include <QAbstractButton>
 #include <QApplication>

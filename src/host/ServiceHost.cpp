@@ -1,5 +1,8 @@
 #include "host/ServiceHost.h"
 
+#include "host/net/ConnectionPolicy.h"
+#include "host/net/RequestServer.h"
+
 namespace {
 
 TOption LoadedOption(const std::string& fileName) {
@@ -16,13 +19,13 @@ TSysOption LoadedSysOption(const std::string& fileName) {
 
 }  // namespace
 
-TServiceHost::TServiceHost(const std::string& programDirectory, TServiceMode mode, const Clock& clock)
-    : ProgramDirectory(programDirectory),
+TServiceHost::TServiceHost(const std::string& dataDirectory, TServiceMode mode, const TClock& clock)
+    : DataDirectory(dataDirectory),
       Mode(mode),
-      clock(clock),
-      Option(LoadedOption(programDirectory + "Option.ini")),
-      Log(TLogFile::FileNameFor(programDirectory, clock.Now()), clock),
-      SysOption(LoadedSysOption(programDirectory + "Option.ini")) {
+      Clock(clock),
+      Option(LoadedOption(dataDirectory + "Option.ini")),
+      Log(TLogFile::FileNameFor(dataDirectory, clock.Now()), clock),
+      SysOption(LoadedSysOption(dataDirectory + "Option.ini")) {
     InfoOf(mode);  // refuses an unknown mode before anything runs
     if (!SysOption.Password) {
         Log.WriteLog("未设置管理员密码(Option.ini 无 Password, Install.ini 无 DefaultPassword), "
@@ -31,6 +34,10 @@ TServiceHost::TServiceHost(const std::string& programDirectory, TServiceMode mod
 }
 
 TServiceHost::~TServiceHost() { FinishWork(); }
+
+bool TServiceHost::ServerActive() const { return server_ && server_->Active(); }
+
+uint16_t TServiceHost::ListeningPort() const { return ServerActive() ? server_->Port() : 0; }
 
 void TServiceHost::StartServer(HandlerFactory handlerFactory, const InfoSink& info) {
     const ServiceModeInfo& mode = InfoOf(Mode);

@@ -1,17 +1,20 @@
 #pragma once
 
-#include "host/DateTime.h"
-#include "host/EncoderQueue.h"
-#include "host/LogFile.h"
-#include "host/MessageHandler.h"
-#include "host/Option.h"
-#include "host/RequestServer.h"
-#include "host/ServiceMode.h"
-#include "host/SysOption.h"
+#include "host/log/LogFile.h"
+#include "host/net/MessageHandler.h"
+#include "host/queue/EncoderQueue.h"
+#include "host/settings/Option.h"
+#include "host/settings/ServiceMode.h"
+#include "host/settings/SysOption.h"
+#include "host/text/DateTime.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+class TRequestServer;
+struct TConnectionPolicy;
 
 // The host's process-wide objects in their start-up order (settings, log, system settings) and
 // the request server that runs while the service is up. Members are declared in that order, so
@@ -22,8 +25,8 @@ public:
 
     // Loads TOption from Option.ini, creates the log named after today, loads TSysOption; logs one
     // line when no administrator password is in force.
-    TServiceHost(const std::string& programDirectory, TServiceMode mode,
-                 const Clock& clock = SystemClock());
+    TServiceHost(const std::string& dataDirectory, TServiceMode mode,
+                 const TClock& clock = SystemClock());
     ~TServiceHost();
 
     // Appends the mode's start line to the info sink, then listens on the mode's port. Throws
@@ -37,13 +40,14 @@ public:
     // the record store any more, so they may close.
     void FinishWork();
 
-    bool ServerActive() const { return server_ && server_->Active(); }
+    bool ServerActive() const;
     // The port listened on (useful when the setting is 0); 0 when not listening.
-    uint16_t ListeningPort() const { return ServerActive() ? server_->Port() : 0; }
+    uint16_t ListeningPort() const;
 
-    const std::string ProgramDirectory;
+    // Where Option.ini, the log and the record store are kept.
+    const std::string DataDirectory;
     const TServiceMode Mode;
-    const Clock& clock;
+    const TClock& Clock;
     TOption Option;
     TLogFile Log;
     TSysOption SysOption;

@@ -1,6 +1,6 @@
 #include "lock/AdelV91Doorlock.h"
 
-#include "host/CodePage.h"
+#include "host/text/CodePage.h"
 #include "lock/LockDll.h"
 
 #include <cstdio>

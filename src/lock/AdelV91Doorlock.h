@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/LogFile.h"
-#include "host/Option.h"
+#include "host/log/LogFile.h"
+#include "host/settings/Option.h"
 #include "lock/BaseDoorlock.h"
 
 #include <chrono>

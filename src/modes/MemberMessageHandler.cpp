@@ -1,7 +1,8 @@
 #include "modes/MemberMessageHandler.h"
 
-#include "host/ReplyText.h"
-#include "host/TextTrim.h"
+#include "host/xml/XmlReader.h"
+#include "host/xml/XmlElement.h"
+#include "host/text/TextTrim.h"
 
 namespace {
 
@@ -84,3 +85,5 @@ std::string TMemberMessageHandler::ResponseToXml(const TResponse& r) {
            XmlElement("ExpireDate", r.ExpireDate) + XmlElement("GuestName", r.GuestName) + XmlElement("Score", r.Score) +
            XmlElement("Password", r.Password) + "</DoorResponse>";
 }
+
+std::string TMemberMessageHandler::RequestType(const std::string& request) const { return RequestTypeOf(request); }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "doorlock/XmlReader.h"
-#include "host/LogFile.h"
-#include "host/MessageHandler.h"
+#include "host/log/LogFile.h"
+#include "host/net/MessageHandler.h"
 #include "modes/BaseMember.h"
 
 #include <string>
+
+class TXmlNode;
 
 // Keeps ASCII letters and digits only: every other character, multi-byte ones whole, goes.
 std::string FilterCardNo(const std::string& cardNo);
@@ -31,7 +32,7 @@ public:
     TMemberMessageHandler(TLogFile& log, TBaseMember* provider);
 
     void HandleMessage(TConnection& connection, const std::string& request) override;
-    std::string RequestType(const std::string& request) const override { return RequestTypeOf(request); }
+    std::string RequestType(const std::string& request) const override;
 
     bool WriteMemberCard(const TXmlNode& root);
     bool ReadMemberCard(bool readFlag, std::string& cardNo, std::string& password, std::string& expireDate,

@@ -1,7 +1,8 @@
 #include "modes/PoliceMessageHandler.h"
 
-#include "host/ReplyText.h"
-#include "host/WholeNumber.h"
+#include "host/xml/XmlReader.h"
+#include "host/xml/XmlElement.h"
+#include "host/text/WholeNumber.h"
 
 #include <stdexcept>
 
@@ -41,3 +42,5 @@ void TPoliceMessageHandler::SendResponse(TConnection& connection, const TGuestIn
     log_.WriteLog("返回结果: \r\n" + reply);
     SendReplyText(connection, reply);
 }
+
+std::string TPoliceMessageHandler::RequestType(const std::string& request) const { return RequestTypeOf(request); }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "doorlock/XmlReader.h"
-#include "host/LogFile.h"
-#include "host/MessageHandler.h"
+#include "host/log/LogFile.h"
+#include "host/net/MessageHandler.h"
 #include "modes/BasePolice.h"
 
 #include <string>
+
+class TXmlNode;
 
 // The Guest text of one record: twelve elements, IdCardTypeID always 11, SalutationID = GenderID + 1;
 // no escaping. Throws std::invalid_argument when GenderID is no whole number.
@@ -22,7 +23,7 @@ public:
     TPoliceMessageHandler(TLogFile& log, TBasePolice* provider);
 
     void HandleMessage(TConnection& connection, const std::string& request) override;
-    std::string RequestType(const std::string& request) const override { return RequestTypeOf(request); }
+    std::string RequestType(const std::string& request) const override;
     void SendResponse(TConnection& connection, const TGuestInfo* guest);
 
 private:

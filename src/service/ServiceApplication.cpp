@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 TServiceApplication::TServiceApplication(const std::string& programDirectory, TServiceMode mode,
-                                         const Clock& clock, std::function<void()> showLockOptions)
+                                         const TClock& clock, std::function<void()> showLockOptions)
     : host_(programDirectory, mode, clock), recordStore_(host_.Log) {
     try {
         recordStore_.Open(programDirectory + TDoorlockRecordManager::kFileName);
@@ -43,7 +43,7 @@ void TServiceApplication::StartServer(const InfoSink& info) {
 void TServiceApplication::StopServer(const InfoSink& info) { host_.StopServer(info); }
 
 TDoorlockServices TServiceApplication::DoorlockServices() {
-    return {host_.SysOption, host_.Log, recordStore_, DoorlockDriver, host_.clock};
+    return {host_.SysOption, host_.Log, recordStore_, DoorlockDriver, host_.Clock};
 }
 
 void TServiceApplication::InstallPoliceProvider(std::unique_ptr<TBasePolice> provider) {

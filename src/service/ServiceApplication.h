@@ -21,7 +21,7 @@ public:
     // encoder (opened; a failure only logged). showLockOptions is what the encoder's ShowOptions
     // shows (the desktop program's lock options dialog); empty without a window.
     TServiceApplication(const std::string& programDirectory, TServiceMode mode,
-                        const Clock& clock = SystemClock(), std::function<void()> showLockOptions = {});
+                        const TClock& clock = SystemClock(), std::function<void()> showLockOptions = {});
     // Stops the server if it still runs, waits for the job that is running (however long the
     // stop took), closes the encoder session, releases the encoder, the record store and last
     // the log.

@@ -1,7 +1,7 @@
 #include "admin/AdminPassword.h"
 
 #include "admin/AboutBox.h"
-#include "host/PasswordHash.h"
+#include "host/settings/PasswordHash.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "admin/LockOptions.h"
 
-#include "host/ProfileFile.h"
+#include "host/settings/ProfileFile.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-#include "host/RequestServer.h"
+#include "host/net/RequestServer.h"
+#include "host/queue/EncoderQueue.h"
 #include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "host/CodePage.h"
+#include "host/text/CodePage.h"
 #include "support/ChildProcess.h"
 #include "support/ProgramFolder.h"
 #include "support/TestClient.h"

@@ -212,7 +212,7 @@ struct CapturedReply final : TConnection {
 
 TEST(DoorlockMessageHandlerUnitTest, NoEncoderFailsEveryOperation) {
     Sandbox folder;
-    const FixedClock clock(1);
+    const TFixedClock clock(1);
     TLogFile log(folder.Path("test.LOG"), clock);
     TSysOption settings(folder.Path("Option.ini"));
     settings.Load();

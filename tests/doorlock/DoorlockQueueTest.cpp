@@ -1,3 +1,4 @@
+#include "host/net/RequestServer.h"
 #include "support/ServiceFixture.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "doorlock/DoorlockRecordManager.h"
 
-#include "host/CodePage.h"
+#include "host/text/CodePage.h"
 #include "support/Database.h"
 #include "support/ProgramFolder.h"
 
@@ -20,7 +20,7 @@ protected:
     std::string LogText() { return GbkToUtf8(folder.ReadFile("test.LOG")); }
 
     ProgramFolder folder{"Client.db"};
-    FixedClock clock{EncodeDateTime({2008, 12, 1, 9, 0, 0})};
+    TFixedClock clock{EncodeDateTime({2008, 12, 1, 9, 0, 0})};
     TLogFile log{folder.Path("test.LOG"), clock};
     TDoorlockRecordManager store{log};
     const TDateTime monday = EncodeDateTime({2008, 12, 1, 13, 30, 0});
@@ -108,7 +108,7 @@ TEST_F(DoorlockRecordManagerTest, JournalStatementIsTwoLines) {
 
 TEST(DoorlockRecordManagerMissingFileTest, FailuresAreLoggedUntilTheFileAppears) {
     Sandbox folder;
-    const FixedClock clock(EncodeDateTime({2008, 12, 1, 9, 0, 0}));
+    const TFixedClock clock(EncodeDateTime({2008, 12, 1, 9, 0, 0}));
     TLogFile log(folder.Path("test.LOG"), clock);
     TDoorlockRecordManager store(log);
     EXPECT_THROW(store.Open(folder.Path("Client.db")), std::runtime_error);

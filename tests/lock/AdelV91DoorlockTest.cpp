@@ -25,7 +25,7 @@ protected:
     }
 
     TOption option{sandbox.Path("Option.ini")};
-    FixedClock clock{EncodeDateTime({2008, 12, 1, 9, 0, 0})};
+    TFixedClock clock{EncodeDateTime({2008, 12, 1, 9, 0, 0})};
     TLogFile log{sandbox.Path("test.LOG"), clock};
     TAdelV91Doorlock driver{option, log};
 };

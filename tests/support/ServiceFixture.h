@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/CodePage.h"
-#include "host/ProfileFile.h"
+#include "host/text/CodePage.h"
+#include "host/settings/ProfileFile.h"
 #include "lock/LockDll.h"
 #include "service/ServiceApplication.h"
 #include "support/Database.h"
@@ -94,7 +94,7 @@ protected:
 
     static constexpr DateTimeParts kNowParts{2008, 12, 5, 10, 0, 0};
     const TDateTime kNow = EncodeDateTime(kNowParts);
-    FixedClock clock{kNow};
+    TFixedClock clock{kNow};
     ProgramFolder folder{"Client.db", "Install.ini"};
     std::unique_ptr<TServiceApplication> service;
 };
