@@ -6,15 +6,11 @@
 
 #include <QApplication>
 
-std::unique_ptr<TServiceApplication> CreateDesktopService(const std::string& programDirectory, TServiceMode mode) {
-    // The dialog needs the service that is being built; it can only open once that exists.
-    auto built = std::make_shared<TServiceApplication*>(nullptr);
-    auto service = std::make_unique<TServiceApplication>(programDirectory, mode, SystemClock(), [built] {
-        if (TServiceApplication* service = *built) {
-            ShowOptionForm(service->Host().Option, service->Host().Queue);
-        }
-    });
-    *built = service.get();
+std::unique_ptr<TServiceApplication> CreateDesktopService(const std::string& dataDirectory,
+                                                          TServiceMode mode) {
+    auto service = std::make_unique<TServiceApplication>(dataDirectory, mode);
+    TServiceHost& host = service->Host();
+    service->SetLockOptionsDialog([&host] { ShowOptionForm(host.Option, host.Queue); });
     return service;
 }
 

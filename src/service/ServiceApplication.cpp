@@ -7,15 +7,19 @@
 
 #include <stdexcept>
 
-TServiceApplication::TServiceApplication(const std::string& programDirectory, TServiceMode mode,
-                                         const TClock& clock, std::function<void()> showLockOptions)
-    : host_(programDirectory, mode, clock), recordStore_(host_.Log) {
+TServiceApplication::TServiceApplication(const std::string& dataDirectory, TServiceMode mode,
+                                         const TClock& clock)
+    : host_(dataDirectory, mode, clock), recordStore_(host_.Log) {
     try {
-        recordStore_.Open(programDirectory + TDoorlockRecordManager::kFileName);
+        recordStore_.Open(dataDirectory + TDoorlockRecordManager::kFileName);
     } catch (const std::exception& error) {
         host_.Log.WriteLog(error.what());  // the store tries again at its next operation
     }
-    driver_ = std::make_unique<TAdelV91Doorlock>(host_.Option, host_.Log, std::move(showLockOptions));
+    driver_ = std::make_unique<TAdelV91Doorlock>(host_.Option, host_.Log, [this] {
+        if (showLockOptions_) {
+            showLockOptions_();
+        }
+    });
     driver_->Open();  // a failure is in the log; requests then fail one by one
     DoorlockDriver = driver_.get();
 }

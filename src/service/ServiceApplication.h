@@ -7,6 +7,7 @@
 #include "modes/BaseMember.h"
 #include "modes/BasePolice.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,10 +19,9 @@ public:
     using InfoSink = TServiceHost::InfoSink;
 
     // Start-up up to, but not including, the server: settings, log, system settings, record store,
-    // encoder (opened; a failure only logged). showLockOptions is what the encoder's ShowOptions
-    // shows (the desktop program's lock options dialog); empty without a window.
-    TServiceApplication(const std::string& programDirectory, TServiceMode mode,
-                        const TClock& clock = SystemClock(), std::function<void()> showLockOptions = {});
+    // encoder (opened; a failure only logged).
+    TServiceApplication(const std::string& dataDirectory, TServiceMode mode,
+                        const TClock& clock = SystemClock());
     // Stops the server if it still runs, waits for the job that is running (however long the
     // stop took), closes the encoder session, releases the encoder, the record store and last
     // the log.
@@ -33,6 +33,11 @@ public:
     void StartServer(const InfoSink& info);
     // Stops the server, then shows the stop line; throws "Terminate Thread Timeout".
     void StopServer(const InfoSink& info);
+
+    // What the encoder's ShowOptions shows: the desktop program's lock options dialog, which
+    // works on this service's settings and queue and so can only be made once the service
+    // exists. Set it before the server starts; without it ShowOptions shows nothing.
+    void SetLockOptionsDialog(std::function<void()> show) { showLockOptions_ = std::move(show); }
 
     TServiceHost& Host() { return host_; }
     TDoorlockRecordManager& RecordStore() { return recordStore_; }
@@ -55,6 +60,7 @@ public:
 private:
     std::unique_ptr<TMessageHandler> CreateHandler();
 
+    std::function<void()> showLockOptions_;
     std::unique_ptr<TBasePolice> policeProvider_;
     std::unique_ptr<TBaseMember> memberProvider_;
     TServiceHost host_;
