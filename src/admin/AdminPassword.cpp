@@ -3,10 +3,8 @@
 #include "host/settings/PasswordHash.h"
 #include "host/text/TextTrim.h"
 
-std::string TrimEntry(std::string_view entry) { return TrimBlanksAndControls(entry); }
-
 bool CheckPasswordEntry(const TSysOption& sysOption, std::string_view entry) {
-    return sysOption.PasswordMatches(TrimEntry(entry));
+    return sysOption.PasswordMatches(TrimBlanksAndControls(entry));
 }
 
 PasswordChange ChangePassword(TSysOption& sysOption, std::string_view entry, std::string_view confirmation) {
@@ -19,8 +17,8 @@ PasswordChange ChangePassword(TSysOption& sysOption, std::string_view entry, std
 }
 
 std::optional<std::string> HashPasswordChange(std::string_view entry, std::string_view confirmation) {
-    const std::string password = TrimEntry(entry);
-    if (password != TrimEntry(confirmation)) {
+    const std::string password = TrimBlanksAndControls(entry);
+    if (password != TrimBlanksAndControls(confirmation)) {
         return std::nullopt;
     }
     return HashPassword(password);

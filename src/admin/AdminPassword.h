@@ -6,10 +6,8 @@
 #include <string>
 #include <string_view>
 
-// The decisions of the two administrator password dialogs.
-
-// Blanks and control characters off both ends, as every entry is taken.
-std::string TrimEntry(std::string_view entry);
+// The decisions of the two administrator password dialogs. Every entry is taken with blanks and
+// control characters off both ends.
 
 // True when the trimmed entry matches the administrator password.
 bool CheckPasswordEntry(const TSysOption& sysOption, std::string_view entry);

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <strings.h>
 
-std::string DoorResponseToXml(const TResponse& response) {
+std::string DoorResponseToXml(const TDoorlockResponse& response) {
     return "<DoorResponse>" + XmlElement("RequestID", response.RequestID) +
            XmlElement("ResultCode", response.ResultCode) + XmlElement("ResultMessage", response.ResultMessage) +
            XmlElement("CardNo", std::to_string(response.CardNo)) + "</DoorResponse>";
@@ -61,7 +61,7 @@ void TDoorlockMessageHandler::HandleMessage(TConnection& connection, const std::
     log.WriteLog("收到消息: \r\n" + request);
 
     TXmlDocument document;
-    TResponse response;
+    TDoorlockResponse response;
     document.LoadFromText(request);
     const TXmlNode root = document.Root();
     const std::string type = TrimBlanksAndControls(root.Attribute("type"));
@@ -134,7 +134,7 @@ bool TDoorlockMessageHandler::DoReadCard(int64_t& cardNo) {
 
 bool TDoorlockMessageHandler::DoEraseCard() { return services_.driver && services_.driver->EraseCard(); }
 
-void TDoorlockMessageHandler::SendResponse(TConnection& connection, const TResponse& response) {
+void TDoorlockMessageHandler::SendResponse(TConnection& connection, const TDoorlockResponse& response) {
     SendReplyText(connection, DoorResponseToXml(response));
 }
 

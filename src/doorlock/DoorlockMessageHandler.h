@@ -9,7 +9,7 @@
 class TXmlNode;
 
 // The reply record of one door-lock request.
-struct TResponse {
+struct TDoorlockResponse {
     std::string RequestID;  // always empty
     std::string ResultCode;
     std::string ResultMessage;
@@ -17,7 +17,7 @@ struct TResponse {
 };
 
 // The reply text: fixed pieces and the values joined, no declaration, no line breaks.
-std::string DoorResponseToXml(const TResponse& response);
+std::string DoorResponseToXml(const TDoorlockResponse& response);
 
 // "1", "true", "TRUE" and any non-zero number (blanks around it and a sign allowed: " +1") read as
 // true; "0", "False", "no", "nan" and the empty text as false.
@@ -37,7 +37,7 @@ public:
     bool DoIssueCard(const TXmlNode& root, int64_t& cardNo);
     bool DoReadCard(int64_t& cardNo);
     bool DoEraseCard();
-    void SendResponse(TConnection& connection, const TResponse& response);
+    void SendResponse(TConnection& connection, const TDoorlockResponse& response);
 
 private:
     TDoorlockServices services_;

@@ -29,7 +29,7 @@ TMemberMessageHandler::TMemberMessageHandler(TLogFile& log, TBaseMember* provide
 
 void TMemberMessageHandler::HandleMessage(TConnection& connection, const std::string& request) {
     log_.WriteLog("收到消息: \r\n" + request);
-    TResponse response;
+    TMemberResponse response;
     TXmlDocument document;
     document.LoadFromText(request);
     const TXmlNode root = document.Root();
@@ -75,11 +75,11 @@ bool TMemberMessageHandler::ReadMemberCard(bool readFlag, std::string& cardNo, s
     return provider_ && provider_->ReadCard(readFlag, cardNo, password, expireDate, guestName, score, channel);
 }
 
-void TMemberMessageHandler::SendResponse(TConnection& connection, const TResponse& response) {
+void TMemberMessageHandler::SendResponse(TConnection& connection, const TMemberResponse& response) {
     SendReplyText(connection, ResponseToXml(response));
 }
 
-std::string TMemberMessageHandler::ResponseToXml(const TResponse& r) {
+std::string TMemberMessageHandler::ResponseToXml(const TMemberResponse& r) {
     return "<DoorResponse>" + XmlElement("RequestID", r.RequestID) + XmlElement("ResultCode", r.ResultCode) +
            XmlElement("ResultMessage", r.ResultMessage) + XmlElement("CardNo", r.CardNo) +
            XmlElement("ExpireDate", r.ExpireDate) + XmlElement("GuestName", r.GuestName) + XmlElement("Score", r.Score) +

@@ -8,6 +8,18 @@
 
 class TXmlNode;
 
+// The reply record of one member-card request; all texts.
+struct TMemberResponse {
+    std::string RequestID;
+    std::string ResultCode;
+    std::string ResultMessage;
+    std::string CardNo;
+    std::string Password;
+    std::string ExpireDate;
+    std::string GuestName;
+    std::string Score;
+};
+
 // Keeps ASCII letters and digits only: every other character, multi-byte ones whole, goes.
 std::string FilterCardNo(const std::string& cardNo);
 
@@ -16,18 +28,6 @@ std::string FilterCardNo(const std::string& cardNo);
 // a child or has a read flag that is no whole number ends with an exception and no reply.
 class TMemberMessageHandler final : public TMessageHandler {
 public:
-    // The member reply record; all texts.
-    struct TResponse {
-        std::string RequestID;
-        std::string ResultCode;
-        std::string ResultMessage;
-        std::string CardNo;
-        std::string Password;
-        std::string ExpireDate;
-        std::string GuestName;
-        std::string Score;
-    };
-
     // provider may be null: every card operation then fails.
     TMemberMessageHandler(TLogFile& log, TBaseMember* provider);
 
@@ -37,10 +37,10 @@ public:
     bool WriteMemberCard(const TXmlNode& root);
     bool ReadMemberCard(bool readFlag, std::string& cardNo, std::string& password, std::string& expireDate,
                         std::string& guestName, std::string& score, int32_t channel);
-    void SendResponse(TConnection& connection, const TResponse& response);
+    void SendResponse(TConnection& connection, const TMemberResponse& response);
 
     // The reply text: eight elements in order, Password last; no escaping.
-    static std::string ResponseToXml(const TResponse& response);
+    static std::string ResponseToXml(const TMemberResponse& response);
 
 private:
     TLogFile& log_;

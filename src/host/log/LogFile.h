@@ -29,8 +29,6 @@ public:
     // closes the file, so the next line opens it afresh.
     void WriteLog(std::string_view text);
 
-    const std::string& FileName() const { return fileName_; }
-
 private:
     bool OpenIfNeeded();
     void CloseFile();
