@@ -63,7 +63,7 @@ public:
         watcher_.reset(db);
     }
 
-    TDoorlockServices Services() { return {settings_, log_, store_, &driver_, clock_}; }
+    TDoorlockServices Services() { return {settings_, DiscardedLog(), store_, &driver_, FuzzClock()}; }
     TSysOption& Settings() { return settings_; }
 
     // Empties the tables once they have grown, so that a long campaign keeps a small store.
@@ -106,12 +106,10 @@ private:
     }
 
     TScratchFolder folder_;
-    TFixedClock clock_{EncodeDateTime({2008, 12, 5, 10, 0, 0})};
-    TLogFile log_{"/dev/null", clock_};
     TSysOption settings_{folder_.Path("Option.ini")};
     TOption option_{folder_.Path("Option.ini")};
-    TAdelV91Doorlock driver_{option_, log_};
-    TDoorlockRecordManager store_{log_};
+    TAdelV91Doorlock driver_{option_, DiscardedLog()};
+    TDoorlockRecordManager store_{DiscardedLog()};
     std::unique_ptr<sqlite3, TDatabaseCloser> watcher_;
 };
 
@@ -193,10 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     pugi::xml_document document;
-    const auto root = ReadReplyDocument(document, *reply);
-    Require(root && std::string_view(root->name()) == "DoorResponse",
-            "the reply is no DoorResponse document");
-    const auto elements = TextElements(*root);
+    const auto elements = TextElements(ReplyRoot(document, *reply, "DoorResponse"));
     Require(elements && elements->size() == 4 &&
                 (*elements)[0] == std::pair<std::string, std::string>{"RequestID", ""} &&
                 (*elements)[1].first == "ResultCode" && (*elements)[2].first == "ResultMessage" &&

@@ -157,6 +157,14 @@ std::optional<pugi::xml_node> ReadReplyDocument(pugi::xml_document& document,
     return root;
 }
 
+pugi::xml_node ReplyRoot(pugi::xml_document& document, const std::string& reply,
+                         std::string_view name) {
+    const auto root = ReadReplyDocument(document, reply);
+    Require(root && std::string_view(root->name()) == name,
+            "the reply is no " + std::string(name) + " document");
+    return *root;
+}
+
 std::optional<std::vector<std::pair<std::string, std::string>>> TextElements(
     pugi::xml_node element) {
     std::vector<std::pair<std::string, std::string>> elements;
@@ -171,6 +179,16 @@ std::optional<std::vector<std::pair<std::string, std::string>>> TextElements(
         elements.emplace_back(child.name(), text ? text.value() : "");
     }
     return elements;
+}
+
+const TClock& FuzzClock() {
+    static const TFixedClock clock(EncodeDateTime({2008, 12, 5, 10, 0, 0}));
+    return clock;
+}
+
+TLogFile& DiscardedLog() {
+    static TLogFile log("/dev/null", FuzzClock());
+    return log;
 }
 
 std::optional<std::string> ReplyOf(TMessageHandler& handler, const std::string& request) {

@@ -3,8 +3,10 @@
 // What the fuzz targets share: their input split into fields, a scratch folder, a connection that
 // keeps what a handler sends, a UTF-8 rule of their own and a strict reading of reply documents.
 
+#include "host/log/LogFile.h"
 #include "host/net/Connection.h"
 #include "host/net/MessageHandler.h"
+#include "host/text/DateTime.h"
 
 #include <pugixml.hpp>
 
@@ -69,6 +71,11 @@ private:
     std::vector<std::string> writes_;
 };
 
+// The fixed moment every target's clock answers.
+const TClock& FuzzClock();
+// A log whose lines go nowhere: what a handler logs is no concern of the targets.
+TLogFile& DiscardedLog();
+
 // Runs the handler on the request as the server does (an error ends the connection, a reply sent
 // before it still counts) and gives the reply it sent, as TCapturedReply::Reply does.
 std::optional<std::string> ReplyOf(TMessageHandler& handler, const std::string& request);
@@ -86,6 +93,11 @@ std::string XmlCharacters(std::string_view bytes);
 // Nothing when it is not well-formed or is shaped otherwise.
 std::optional<pugi::xml_node> ReadReplyDocument(pugi::xml_document& document,
                                                 const std::string& reply);
+
+// The root of a reply read as ReadReplyDocument does; stops the run when the reply is not such a
+// document or its root is not the named element.
+pugi::xml_node ReplyRoot(pugi::xml_document& document, const std::string& reply,
+                         std::string_view name);
 
 // The element's children as (name, text) pairs when every child is an element holding text alone
 // (or nothing); nothing otherwise.

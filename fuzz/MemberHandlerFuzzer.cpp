@@ -62,8 +62,6 @@ std::string LettersAndDigits(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const TFixedClock clock(EncodeDateTime({2008, 12, 5, 10, 0, 0}));
-    static TLogFile log("/dev/null", clock);
 
     TFuzzInput input(data, size);
     const uint8_t switches = input.Switches();
@@ -79,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const bool installed = switches & 1;
 
-    TMemberMessageHandler handler(log, installed ? &member : nullptr);
+    TMemberMessageHandler handler(DiscardedLog(), installed ? &member : nullptr);
     const std::optional<std::string> reply = ReplyOf(handler, *request);
     if (!reply) {
         Require(member.writes == 0 && member.reads == 0,
@@ -87,10 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     pugi::xml_document document;
-    const auto root = ReadReplyDocument(document, *reply);
-    Require(root && std::string_view(root->name()) == "DoorResponse",
-            "the reply is no DoorResponse document");
-    const auto elements = TextElements(*root);
+    const auto elements = TextElements(ReplyRoot(document, *reply, "DoorResponse"));
     static const char* const kNames[] = {"RequestID",  "ResultCode", "ResultMessage", "CardNo",
                                          "ExpireDate", "GuestName",  "Score",         "Password"};
     Require(elements && elements->size() == std::size(kNames),

@@ -56,8 +56,6 @@ std::optional<int64_t> WholeNumber(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const TFixedClock clock(EncodeDateTime({2008, 12, 5, 10, 0, 0}));
-    static TLogFile log("/dev/null", clock);
 
     TFuzzInput input(data, size);
     const uint8_t switches = input.Switches();
@@ -77,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const bool installed = switches & 1;
 
-    TPoliceMessageHandler handler(log, installed ? &police : nullptr);
+    TPoliceMessageHandler handler(DiscardedLog(), installed ? &police : nullptr);
     const std::optional<std::string> reply = ReplyOf(handler, *request);
     const std::optional<int64_t> gender = WholeNumber(g.GenderID);
     if (!installed || (police.hasGuest && !gender)) {
@@ -90,11 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     pugi::xml_document document;
-    const auto root = ReadReplyDocument(document, *reply);
-    Require(root && std::string_view(root->name()) == "PoliceResponse",
-            "the reply is no PoliceResponse document");
-    const pugi::xml_node guest = root->first_child();
-    Require(guest && guest == root->last_child() && std::string_view(guest.name()) == "Guest" &&
+    const pugi::xml_node root = ReplyRoot(document, *reply, "PoliceResponse");
+    const pugi::xml_node guest = root.first_child();
+    Require(guest && guest == root.last_child() && std::string_view(guest.name()) == "Guest" &&
                 !guest.first_attribute(),
             "the reply does not hold one Guest");
     const auto elements = TextElements(guest);

@@ -46,11 +46,14 @@ void TServiceHost::StartServer(HandlerFactory handlerFactory, const InfoSink& in
     if (port < 0 || port > 65535) {
         throw std::runtime_error("Invalid port " + std::to_string(port));
     }
+    TConnectionPolicy policy = ConnectionPolicyFromSettings();
+    const size_t wanted = policy.maxConnections;
     server_ = std::make_unique<TRequestServer>(std::move(handlerFactory), Queue,
                                                [this](const std::string& line) { Log.WriteLog(line); },
-                                               ConnectionPolicyFromSettings());
-    if (server_->MaxConnections() < static_cast<size_t>(std::max(SysOption.MaxConnections, 1))) {
-        Log.WriteLog("MaxConnections=" + std::to_string(SysOption.MaxConnections) + " 超出打开文件数上限, 按 " +
+                                               std::move(policy));
+    // Compared with the limit in force, which is the default when the setting was unusable.
+    if (server_->MaxConnections() < wanted) {
+        Log.WriteLog("MaxConnections=" + std::to_string(wanted) + " 超出打开文件数上限, 按 " +
                      std::to_string(server_->MaxConnections()) + " 执行");
     }
     server_->Activate(static_cast<uint16_t>(port));

@@ -53,8 +53,8 @@ void TSysOption::Load() {
             this->*std::get<bool TSysOption::*>(k.field) = file.ReadBool(k.section, k.key, k.fallback != 0);
         }
     }
-    IdleTimeoutSeconds = file.ReadInteger(kSection, "IdleTimeoutSeconds", 60);
-    MaxConnections = file.ReadInteger(kSection, "MaxConnections", 200);
+    IdleTimeoutSeconds = file.ReadInteger(kSection, "IdleTimeoutSeconds", kDefaultIdleTimeoutSeconds);
+    MaxConnections = file.ReadInteger(kSection, "MaxConnections", kDefaultMaxConnections);
     AllowedClients = file.ReadString(kSection, "AllowedClients", "");
 }
 

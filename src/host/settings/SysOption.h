@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/net/ConnectionDefaults.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,7 +49,7 @@ public:
 
     // Connection limits of section SysOption: read by Load, never written by Save, so the desktop
     // program's dialogs leave what the administrator typed as it is.
-    int32_t IdleTimeoutSeconds = 60;  // 0: none
-    int32_t MaxConnections = 200;
+    int32_t IdleTimeoutSeconds = kDefaultIdleTimeoutSeconds;  // 0: none
+    int32_t MaxConnections = kDefaultMaxConnections;
     std::string AllowedClients;       // empty: any client
 };
