@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev sqlite3
   qt6-base-dev fonts-noto-cjk
   clang-14 libclang-rt-14-dev llvm-14  # libFuzzer, and llvm-symbolizer to name sanitizer frames
+  clang-format-14
 )
 
 missing=()

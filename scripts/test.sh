@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test: once as built for use, once
+# Installs what is needed, checks the format of every C++ file (scripts/format.sh), builds
+# everything and runs every test: once as built for use, once
 # more under AddressSanitizer and UndefinedBehaviorSanitizer (built with clang), the server's
 # tests (everything but the desktop program's) under ThreadSanitizer; then each fuzz target for a
 # minute.
@@ -7,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs="$(nproc)"
+
+bash scripts/format.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
