@@ -24,7 +24,7 @@ TServiceHost::TServiceHost(const std::string& dataDirectory, TServiceMode mode, 
       Mode(mode),
       Clock(clock),
       Option(LoadedOption(dataDirectory + "Option.ini")),
-      Log(TLogFile::FileNameFor(dataDirectory, clock.Now()), clock),
+      Log(TLogFile::DailyFiles{}, dataDirectory, clock),
       SysOption(LoadedSysOption(dataDirectory + "Option.ini")) {
     InfoOf(mode);  // refuses an unknown mode before anything runs
     if (!SysOption.Password) {

@@ -23,7 +23,7 @@ class TServiceHost {
 public:
     using InfoSink = std::function<void(const std::string& line)>;
 
-    // Loads TOption from Option.ini, creates the log named after today, loads TSysOption; logs one
+    // Loads TOption from Option.ini, creates the daily log, loads TSysOption; logs one
     // line when no administrator password is in force.
     TServiceHost(const std::string& dataDirectory, TServiceMode mode,
                  const TClock& clock = SystemClock());

@@ -17,16 +17,26 @@ constexpr auto kNameCheckInterval = std::chrono::seconds(1);
 TLogFile::TLogFile(std::string fileName, const TClock& clock)
     : fileName_(std::move(fileName)), clock_(clock) {}
 
+TLogFile::TLogFile(DailyFiles, std::string directory, const TClock& clock)
+    : directory_(std::move(directory)), clock_(clock) {}
+
 TLogFile::~TLogFile() { CloseFile(); }
 
-std::string TLogFile::FileNameFor(const std::string& programDirectory, TDateTime day) {
-    return programDirectory + FormatDateStamp(day) + ".LOG";
+std::string TLogFile::FileNameFor(const std::string& directory, TDateTime day) {
+    return directory + FormatDateStamp(day) + ".LOG";
 }
 
 void TLogFile::WriteLog(std::string_view text) {
     std::lock_guard lock(mutex_);
-    const std::string line =
-        Utf8ToGbk(FormatDateTime(clock_.Now()) + " " + std::string(text)) + "\r\n";
+    const TDateTime now = clock_.Now();
+    const std::string line = Utf8ToGbk(FormatDateTime(now) + " " + std::string(text)) + "\r\n";
+    if (!directory_.empty()) {
+        std::string dayFile = FileNameFor(directory_, now);
+        if (dayFile != fileName_) {
+            CloseFile();
+            fileName_ = std::move(dayFile);
+        }
+    }
     if (!OpenIfNeeded()) {
         return;
     }

@@ -15,14 +15,20 @@
 // next line starts it afresh under its name.
 class TLogFile {
 public:
-    // Stores the name; touches no file.
+    struct DailyFiles {};
+
+    // Every line into the one named file. Stores the name; touches no file.
     explicit TLogFile(std::string fileName, const TClock& clock = SystemClock());
+    // A file a day in the directory (FileNameFor): each line goes into the file of the day the
+    // clock gives for it, so a service that runs past midnight starts the next day's file with
+    // its first line after midnight.
+    TLogFile(DailyFiles, std::string directory, const TClock& clock = SystemClock());
     ~TLogFile();
     TLogFile(const TLogFile&) = delete;
     TLogFile& operator=(const TLogFile&) = delete;
 
-    // Program directory + "yyyymmdd" of the given day + ".LOG".
-    static std::string FileNameFor(const std::string& programDirectory, TDateTime day);
+    // Directory + "yyyymmdd" of the given day + ".LOG".
+    static std::string FileNameFor(const std::string& directory, TDateTime day);
 
     // Appends one stamped line (later lines of a multi-line text carry no stamp). Safe from any
     // thread and from several processes on one file; an input or output error drops the line and
@@ -33,6 +39,7 @@ private:
     bool OpenIfNeeded();
     void CloseFile();
 
+    std::string directory_;  // empty: one file
     std::string fileName_;
     const TClock& clock_;
     std::mutex mutex_;

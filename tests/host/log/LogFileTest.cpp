@@ -61,6 +61,35 @@ TEST(LogFileTest, LaterInstancesAppendAndKeepTheStartDayName) {
               "2008-12-01 09:05:07 first run\r\n2008-12-02 00:00:01 second run\r\n");
 }
 
+// A clock the test moves on.
+class SteppedClock final : public TClock {
+public:
+    explicit SteppedClock(TDateTime now) : now_(now) {}
+    TDateTime Now() const override { return now_; }
+    void Set(TDateTime now) { now_ = now; }
+
+private:
+    TDateTime now_;
+};
+
+TEST(LogFileTest, DailyFilesSwitchAtTheFirstLineAfterMidnight) {
+    Sandbox sandbox;
+    SteppedClock clock(EncodeDateTime({2008, 12, 1, 23, 59, 59}));
+    TLogFile log(TLogFile::DailyFiles{}, sandbox.Dir(), clock);
+    log.WriteLog("before midnight");
+    clock.Set(EncodeDateTime({2008, 12, 2, 0, 0, 0}));
+    log.WriteLog("at midnight");
+    clock.Set(EncodeDateTime({2008, 12, 2, 8, 0, 0}));
+    log.WriteLog("next morning");
+    // A clock set back (the operator mends the time) goes back to that day's file.
+    clock.Set(EncodeDateTime({2008, 12, 1, 23, 59, 59}));
+    log.WriteLog("set back");
+    EXPECT_EQ(sandbox.ReadFile("20081201.LOG"),
+              "2008-12-01 23:59:59 before midnight\r\n2008-12-01 23:59:59 set back\r\n");
+    EXPECT_EQ(sandbox.ReadFile("20081202.LOG"),
+              "2008-12-02 00:00:00 at midnight\r\n2008-12-02 08:00:00 next morning\r\n");
+}
+
 TEST(LogFileTest, UnwritableFolderDropsLinesSilently) {
     Sandbox sandbox;
     TLogFile log(sandbox.Path("missing/20081201.LOG"));
