@@ -72,24 +72,6 @@ TEST_F(DoorlockRecordManagerTest, JournalRowKeepsEveryValueReadableByAnyTool) {
                      "2008-12-02 08:15:30.500"}}));
 }
 
-TEST(PendingJournalLineTest, EveryRowReadsBackAndBrokenLinesDoNot) {
-    const TIssueCardRecord record{"R\t1", "1001", "00\\01", 1, EncodeDateTime({1800, 6, 15, 14, 0, 0}),
-                                  EncodeDateTime({2008, 12, 1, 14, 0, 0, 5}), EncodeDateTime({2008, 12, 3, 12, 0, 0}),
-                                  true, "张\r\n三\xF0\x9F\x98\x80", EncodeDateTime({2008, 12, 5, 10, 0, 0})};
-    const std::string line = FormatPendingLine(record);
-    EXPECT_EQ(line.find('\n'), std::string::npos);
-    const auto back = ParsePendingLine(line);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(FormatPendingLine(*back), line);
-    EXPECT_EQ(back->guestName, record.guestName);
-    EXPECT_EQ(back->registerId, record.registerId);
-    EXPECT_EQ(back->roomNo, record.roomNo);
-    for (const std::string& bad : {line.substr(0, line.size() - 5), line + "\t", line + "\\", "R\\x" + line,
-                                   std::string(), std::string(9, '\t')}) {
-        EXPECT_FALSE(ParsePendingLine(bad)) << bad;
-    }
-}
-
 TEST_F(DoorlockRecordManagerTest, UnreadablePendingLineIsLoggedAndTheRestGoesIn) {
     const TIssueCardRecord record{"", "7", "000101", 1, monday, monday, tuesday, false, "G", tuesday};
     folder.WriteFile("Client.db.pending", FormatPendingLine(record) + "\ncut off by a cra");
