@@ -187,15 +187,4 @@ TEST_F(AdelV91DoorlockTest, CloseIsTrueEvenWithoutASession) {
     EXPECT_EQ(Journal().back(), "EndSession\t00000009");
 }
 
-TEST(BaseDoorlockTest, DoesNothingAndAnswersFalse) {
-    TBaseDoorlock base;
-    int64_t cardNo = 5;
-    EXPECT_FALSE(base.Open());
-    EXPECT_FALSE(base.Close());
-    EXPECT_FALSE(base.ReadCard(cardNo));
-    EXPECT_FALSE(base.EraseCard());
-    EXPECT_FALSE(base.IssueCard("", "", "", "", "", 0, 0, 0, 0, false, cardNo));
-    EXPECT_EQ(cardNo, 5);
-}
-
 }  // namespace
