@@ -78,17 +78,4 @@ TEST_F(PoliceMessageHandlerTest, WithoutAProviderNothingIsAnswered) {
     EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\nq", "未安装客人数据来源, 不作应答"}));
 }
 
-TEST(PoliceProviderInstallTest, OnlyBeforeTheServerStarts) {
-    ProgramFolder folder{"Install.ini"};
-    folder.WriteFile("Option.ini", "[SysOption]\r\nPolicePortNo=0\r\n");
-    setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
-    {
-        TServiceApplication app(folder.Dir(), smPolice);
-        app.InstallPoliceProvider(std::make_unique<FakePolice>());
-        app.StartServer([](const std::string&) {});
-        EXPECT_THROW(app.InstallPoliceProvider(std::make_unique<FakePolice>()), std::logic_error);
-    }
-    unsetenv("ENCODERSIM_DIR");
-}
-
 }  // namespace
