@@ -1,7 +1,7 @@
 #include "doorlock/DoorlockRecordManager.h"
 
-#include "host/text/CodePage.h"
 #include "support/Database.h"
+#include "support/LogLines.h"
 #include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ protected:
     DoorlockRecordManagerTest() { store.Open(folder.Path("Client.db")); }
 
     Rows Query(const std::string& sql) { return QueryDatabase(folder.Path("Client.db"), sql); }
-    std::string LogText() { return GbkToUtf8(folder.ReadFile("test.LOG")); }
+    std::string LogText() { return ReadLogText(folder.Path("test.LOG")); }
 
     ProgramFolder folder{"Client.db"};
     TFixedClock clock{EncodeDateTime({2008, 12, 1, 9, 0, 0})};
@@ -99,7 +99,7 @@ TEST(DoorlockRecordManagerMissingFileTest, FailuresAreLoggedUntilTheFileAppears)
     EXPECT_EQ(store.GetLastCheckInTime("0101"), 0);
     store.InsertRoom("0101", 1);
     const std::string failure = "2008-12-01 09:00:00 " + folder.Path("Client.db") + ": unable to open database file\r\n";
-    EXPECT_EQ(GbkToUtf8(folder.ReadFile("test.LOG")), failure + failure);
+    EXPECT_EQ(ReadLogText(folder.Path("test.LOG")), failure + failure);
 
     std::filesystem::copy_file(std::filesystem::path(DOORLOCK_BIN_DIR) / "Client.db", folder.Path("Client.db"));
     store.InsertRoom("0101", EncodeDateTime({2008, 12, 1, 0, 0, 0}));

@@ -1,6 +1,7 @@
 #include "lock/AdelV91Doorlock.h"
 
 #include "EncoderSimFixture.h"
+#include "support/LogLines.h"
 
 namespace {
 
@@ -9,13 +10,7 @@ protected:
     AdelV91DoorlockTest() { option.Load(); }
 
     std::vector<std::string> LogLines() const {
-        std::vector<std::string> lines;
-        const std::string text = GbkToUtf8(sandbox.ReadFile("test.LOG"));
-        size_t start = 0;
-        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-            lines.push_back(text.substr(start + 20, end - start - 20));  // without the stamp
-        }
-        return lines;
+        return LogEntries(ReadLogText(sandbox.Path("test.LOG")));
     }
 
     bool Issue(bool copy, int64_t& cardNo, const std::string& guest = "Guest") {

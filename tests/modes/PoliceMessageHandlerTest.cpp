@@ -38,7 +38,7 @@ TEST_F(PoliceMessageHandlerTest, AnyRequestGetsTheCurrentGuest) {
     EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\n", "返回结果: \r\n" + reply, "收到消息: \r\nnot xml at all",
                             "返回结果: \r\n" + reply}));
     // Chinese goes out as UTF-8 and into the log as GBK.
-    const std::string log = folder.ReadFile(FormatDateStamp(kNow) + ".LOG");
+    const std::string log = folder.ReadFile(LogName());
     EXPECT_NE(log.find("<Name>\xD5\xC5\xC8\xFD</Name>"), std::string::npos);
 }
 
