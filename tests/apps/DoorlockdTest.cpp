@@ -4,9 +4,6 @@
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -114,16 +111,10 @@ TEST_F(DoorlockdTest, DoesNotStartWithoutTheEncoderLibrary) {
 }
 
 TEST_F(DoorlockdTest, TakenPortEndsWithStatusOneAndSaysWhy) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
+    const TakenPort taken(port);
 
     ChildProcess daemon(folder.Path("doorlockd"));
     EXPECT_EQ(daemon.Wait(), 1);
-    close(listener);
     EXPECT_EQ(daemon.Errors(), "Could not bind socket. Address and port are already in use.\n");
     EXPECT_EQ(daemon.Output(), "");
     EXPECT_NE(LogText().find("Could not bind socket. Address and port are already in use."),

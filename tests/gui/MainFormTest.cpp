@@ -29,9 +29,6 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -243,16 +240,10 @@ TEST_F(MainFormTest, TestDialogKeepsTheWindowLiveWhileARequestHoldsTheEncoder) {
 }
 
 TEST(MainFormPortTest, PortInUseShowsTheErrorAndTheWindowStillOpens) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-
+    const TakenPort taken;
     ProgramFolder folder{"Install.ini"};
-    folder.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=" + std::to_string(ntohs(address.sin_port)) + "\r\n");
+    folder.WriteFile("Option.ini",
+                     "[SysOption]\r\nDoorlockPortNo=" + std::to_string(taken.Port()) + "\r\n");
     setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
     {
         TServiceApplication service(folder.Dir(), smDoorlock);
@@ -265,7 +256,6 @@ TEST(MainFormPortTest, PortInUseShowsTheErrorAndTheWindowStillOpens) {
         EXPECT_EQ(form.InfoMemo->toPlainText(), QStringLiteral("门锁接口监听服务器已经启动..."));
     }
     unsetenv("ENCODERSIM_DIR");
-    close(listener);
 }
 
 // The window in the police and member-card modes, over fake providers.
