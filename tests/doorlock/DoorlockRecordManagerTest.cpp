@@ -1,12 +1,15 @@
 #include "doorlock/DoorlockRecordManager.h"
 
+#include "doorlock/SqliteStatement.h"
 #include "support/Database.h"
 #include "support/LogLines.h"
 #include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -81,11 +84,34 @@ TEST_F(DoorlockRecordManagerTest, UnreadablePendingLineIsLoggedAndTheRestGoesIn)
     EXPECT_NE(LogText().find("中有一行无法读取, 未写入记录库: cut off by a cra\r\n"), std::string::npos);
 }
 
-TEST_F(DoorlockRecordManagerTest, JournalStatementIsTwoLines) {
-    const std::string sql = TDoorlockRecordManager::kAddIssueCardRecord;
-    const size_t lineBreak = sql.find("\r\n");
-    ASSERT_NE(lineBreak, std::string::npos);
-    EXPECT_TRUE(sql.substr(lineBreak + 2).starts_with(" Values("));
+// The journal statement, line break and all, runs as one insert on a real store, each column
+// taken from the parameter of its own name.
+TEST_F(DoorlockRecordManagerTest, JournalStatementFillsEachColumnFromItsParameter) {
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(folder.Path("Client.db").c_str(), &raw, SQLITE_OPEN_READWRITE,
+                                       nullptr);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
+    ASSERT_EQ(opened, SQLITE_OK);
+    const TDateTime wednesday = EncodeDateTime({2008, 12, 3, 12, 0, 0});
+    const TDateTime thursday = EncodeDateTime({2008, 12, 4, 18, 20, 0});
+    const int added = TSqliteStatement(db.get(), TDoorlockRecordManager::kAddIssueCardRecord)
+                          .Text(":RegisterId", "REG-7")
+                          .Text(":CardNo", "1001")
+                          .Text(":RoomNo", "000101")
+                          .Integer(":CardType", 1)
+                          .DateTime(":LastCheckInTime", monday)
+                          .DateTime(":CheckInTime", tuesday)
+                          .DateTime(":CheckOutTime", wednesday)
+                          .Boolean(":IsCopy", true)
+                          .Text(":GuestName", "张三")
+                          .DateTime(":OpratingTime", thursday)
+                          .Execute();
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(Query("select RegisterId, CardNo, RoomNo, CardType, LastCheckInTime, CheckInTime, "
+                    "CheckOutTime, IsCopy, GuestName, OpratingTime from T_IssueCardRecord"),
+              (Rows{{"REG-7", "1001", "000101", "1", "2008-12-01 13:30:00.000",
+                     "2008-12-02 08:15:30.500", "2008-12-03 12:00:00.000", "1", "张三",
+                     "2008-12-04 18:20:00.000"}}));
 }
 
 TEST(DoorlockRecordManagerMissingFileTest, FailuresAreLoggedUntilTheFileAppears) {
