@@ -1,6 +1,5 @@
 #include "admin/AdminPassword.h"
 
-#include "admin/AboutBox.h"
 #include "host/settings/PasswordHash.h"
 #include "support/Sandbox.h"
 
@@ -48,16 +47,6 @@ TEST_F(AdminPasswordTest, FailedSaveReportsThePathAndKeepsTheNewPasswordInMemory
     option.Load();
     EXPECT_THROW(ChangePassword(option, "x", "x"), std::runtime_error);
     EXPECT_TRUE(option.PasswordMatches("x"));
-}
-
-TEST(AboutBoxTest, TextsPerMode) {
-    const AboutTexts doorlock = AboutTextsFor(smDoorlock);
-    EXPECT_EQ(doorlock.caption, "关于 CorvaneHalvex门锁接口");
-    EXPECT_EQ(doorlock.title, "CorvaneHalvex门锁接口");
-    EXPECT_EQ(doorlock.version, "版本 1.0.0.0");
-    EXPECT_FALSE(doorlock.copyright.empty());
-    EXPECT_FALSE(doorlock.company.empty());
-    EXPECT_EQ(AboutTextsFor(smPolice).caption, "关于 CorvaneHalvex公安接口");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "host/net/RequestServer.h"
 #include "host/queue/EncoderQueue.h"
 #include "support/ChildProcess.h"
+#include "support/TestClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,9 @@
-#include "host/text/CodePage.h"
 #include "support/ChildProcess.h"
+#include "support/LogLines.h"
 #include "support/ProgramFolder.h"
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -18,22 +15,13 @@
 
 namespace {
 
-// What a log folder holds, decoded from GBK: all .LOG files run together.
-std::string LogText(const Sandbox& folder) {
-    std::string text;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Dir())) {
-        if (entry.path().extension() == ".LOG") {
-            text += GbkToUtf8(folder.ReadFile(entry.path().filename().string()));
-        }
-    }
-    return text;
-}
-
 class DoorlockdTest : public testing::Test {
 protected:
     DoorlockdTest() {
         folder.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=" + std::to_string(port) + "\r\n");
     }
+
+    std::string LogText() const { return ReadLogFolderText(folder.Dir()); }
 
     unsigned short port = FreePort();
     ProgramFolder folder{"doorlockd", "liblockdll.so", "Install.ini", "Client.db"};
@@ -50,7 +38,7 @@ TEST_F(DoorlockdTest, StartsServesAndStopsInOrderOnEachStopSignal) {
         EXPECT_EQ(daemon.Wait(), 0) << daemon.Errors();
         EXPECT_EQ(idle.ReadToEnd(), "");
     }
-    EXPECT_NE(LogText(folder).find("收到消息: \r\n<DoorRequest type=\"ReadCard\"/>"), std::string::npos);
+    EXPECT_NE(LogText().find("收到消息: \r\n<DoorRequest type=\"ReadCard\"/>"), std::string::npos);
 }
 
 // A stop while requests wait behind a record store that another process holds locked: the
@@ -93,7 +81,7 @@ TEST_F(DoorlockdTest, StopWithABusyStoreLetsTheRunningRequestFinishBeforeClosing
     const auto journal = folder.ReadLines("EncoderSim.log");
     EXPECT_EQ(std::count_if(journal.begin(), journal.end(), [](const std::string& line) { return line.starts_with("DupKey"); }), 1);
     EXPECT_EQ(journal.back(), "EndSession\t00000000");
-    const std::string log = LogText(folder);
+    const std::string log = LogText();
     size_t dropped = 0;
     for (size_t at = 0; (at = log.find("服务停止, 未执行请求: IssueCard (客户端 127.0.0.1:", at)) != std::string::npos; ++at) {
         ++dropped;
@@ -105,7 +93,7 @@ TEST_F(DoorlockdTest, StopWithABusyStoreLetsTheRunningRequestFinishBeforeClosing
 TEST_F(DoorlockdTest, OpensTheEncoderAtStartAndClosesItAfterTheServer) {
     ChildProcess daemon(folder.Path("doorlockd"));
     EXPECT_EQ(daemon.ReadLine(), "门锁接口监听服务器已经启动...");
-    EXPECT_NE(LogText(folder).find("初始化成功: COM1\r\n"), std::string::npos);
+    EXPECT_NE(LogText().find("初始化成功: COM1\r\n"), std::string::npos);
     EXPECT_EQ(folder.ReadFile("EncoderSim.log"), "StartSession_v2\t1\t9\t286c6f63616c29\t537973\t00000000\n");
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.ReadLine(), "接口监听服务器已经停止。");
@@ -123,19 +111,13 @@ TEST_F(DoorlockdTest, DoesNotStartWithoutTheEncoderLibrary) {
 }
 
 TEST_F(DoorlockdTest, TakenPortEndsWithStatusOneAndSaysWhy) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
+    const TakenPort taken(port);
 
     ChildProcess daemon(folder.Path("doorlockd"));
     EXPECT_EQ(daemon.Wait(), 1);
-    close(listener);
     EXPECT_EQ(daemon.Errors(), "Could not bind socket. Address and port are already in use.\n");
     EXPECT_EQ(daemon.Output(), "");
-    EXPECT_NE(LogText(folder).find("Could not bind socket. Address and port are already in use."),
+    EXPECT_NE(LogText().find("Could not bind socket. Address and port are already in use."),
               std::string::npos);
 }
 
@@ -145,7 +127,7 @@ TEST_F(DoorlockdTest, LogsWhenNoAdministratorPasswordIsInForce) {
     EXPECT_EQ(daemon.ReadLine(), "门锁接口监听服务器已经启动...");
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(), 0);
-    EXPECT_NE(LogText(folder).find("未设置管理员密码"), std::string::npos);
+    EXPECT_NE(LogText().find("未设置管理员密码"), std::string::npos);
 }
 
 // 250 idle connections against a limit of 256 open files once stopped every PMS request.
@@ -166,7 +148,7 @@ TEST_F(DoorlockdTest, IdleConnectionsCannotLockThePmsOutUnderALowOpenFileLimit) 
     EXPECT_TRUE(reply.starts_with("<DoorResponse>")) << reply;
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(), 0) << daemon.Errors();
-    EXPECT_NE(LogText(folder).find("连接数已达上限 200, 关闭最早的空闲连接 (客户端 127.0.0.1:"), std::string::npos);
+    EXPECT_NE(LogText().find("连接数已达上限 200, 关闭最早的空闲连接 (客户端 127.0.0.1:"), std::string::npos);
 }
 
 }  // namespace

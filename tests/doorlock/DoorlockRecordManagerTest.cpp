@@ -1,12 +1,15 @@
 #include "doorlock/DoorlockRecordManager.h"
 
-#include "host/text/CodePage.h"
+#include "doorlock/SqliteStatement.h"
 #include "support/Database.h"
+#include "support/LogLines.h"
 #include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -17,7 +20,7 @@ protected:
     DoorlockRecordManagerTest() { store.Open(folder.Path("Client.db")); }
 
     Rows Query(const std::string& sql) { return QueryDatabase(folder.Path("Client.db"), sql); }
-    std::string LogText() { return GbkToUtf8(folder.ReadFile("test.LOG")); }
+    std::string LogText() { return ReadLogText(folder.Path("test.LOG")); }
 
     ProgramFolder folder{"Client.db"};
     TFixedClock clock{EncodeDateTime({2008, 12, 1, 9, 0, 0})};
@@ -72,24 +75,6 @@ TEST_F(DoorlockRecordManagerTest, JournalRowKeepsEveryValueReadableByAnyTool) {
                      "2008-12-02 08:15:30.500"}}));
 }
 
-TEST(PendingJournalLineTest, EveryRowReadsBackAndBrokenLinesDoNot) {
-    const TIssueCardRecord record{"R\t1", "1001", "00\\01", 1, EncodeDateTime({1800, 6, 15, 14, 0, 0}),
-                                  EncodeDateTime({2008, 12, 1, 14, 0, 0, 5}), EncodeDateTime({2008, 12, 3, 12, 0, 0}),
-                                  true, "张\r\n三\xF0\x9F\x98\x80", EncodeDateTime({2008, 12, 5, 10, 0, 0})};
-    const std::string line = FormatPendingLine(record);
-    EXPECT_EQ(line.find('\n'), std::string::npos);
-    const auto back = ParsePendingLine(line);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(FormatPendingLine(*back), line);
-    EXPECT_EQ(back->guestName, record.guestName);
-    EXPECT_EQ(back->registerId, record.registerId);
-    EXPECT_EQ(back->roomNo, record.roomNo);
-    for (const std::string& bad : {line.substr(0, line.size() - 5), line + "\t", line + "\\", "R\\x" + line,
-                                   std::string(), std::string(9, '\t')}) {
-        EXPECT_FALSE(ParsePendingLine(bad)) << bad;
-    }
-}
-
 TEST_F(DoorlockRecordManagerTest, UnreadablePendingLineIsLoggedAndTheRestGoesIn) {
     const TIssueCardRecord record{"", "7", "000101", 1, monday, monday, tuesday, false, "G", tuesday};
     folder.WriteFile("Client.db.pending", FormatPendingLine(record) + "\ncut off by a cra");
@@ -99,11 +84,34 @@ TEST_F(DoorlockRecordManagerTest, UnreadablePendingLineIsLoggedAndTheRestGoesIn)
     EXPECT_NE(LogText().find("中有一行无法读取, 未写入记录库: cut off by a cra\r\n"), std::string::npos);
 }
 
-TEST_F(DoorlockRecordManagerTest, JournalStatementIsTwoLines) {
-    const std::string sql = TDoorlockRecordManager::kAddIssueCardRecord;
-    const size_t lineBreak = sql.find("\r\n");
-    ASSERT_NE(lineBreak, std::string::npos);
-    EXPECT_TRUE(sql.substr(lineBreak + 2).starts_with(" Values("));
+// The journal statement, line break and all, runs as one insert on a real store, each column
+// taken from the parameter of its own name.
+TEST_F(DoorlockRecordManagerTest, JournalStatementFillsEachColumnFromItsParameter) {
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(folder.Path("Client.db").c_str(), &raw, SQLITE_OPEN_READWRITE,
+                                       nullptr);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
+    ASSERT_EQ(opened, SQLITE_OK);
+    const TDateTime wednesday = EncodeDateTime({2008, 12, 3, 12, 0, 0});
+    const TDateTime thursday = EncodeDateTime({2008, 12, 4, 18, 20, 0});
+    const int added = TSqliteStatement(db.get(), TDoorlockRecordManager::kAddIssueCardRecord)
+                          .Text(":RegisterId", "REG-7")
+                          .Text(":CardNo", "1001")
+                          .Text(":RoomNo", "000101")
+                          .Integer(":CardType", 1)
+                          .DateTime(":LastCheckInTime", monday)
+                          .DateTime(":CheckInTime", tuesday)
+                          .DateTime(":CheckOutTime", wednesday)
+                          .Boolean(":IsCopy", true)
+                          .Text(":GuestName", "张三")
+                          .DateTime(":OpratingTime", thursday)
+                          .Execute();
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(Query("select RegisterId, CardNo, RoomNo, CardType, LastCheckInTime, CheckInTime, "
+                    "CheckOutTime, IsCopy, GuestName, OpratingTime from T_IssueCardRecord"),
+              (Rows{{"REG-7", "1001", "000101", "1", "2008-12-01 13:30:00.000",
+                     "2008-12-02 08:15:30.500", "2008-12-03 12:00:00.000", "1", "张三",
+                     "2008-12-04 18:20:00.000"}}));
 }
 
 TEST(DoorlockRecordManagerMissingFileTest, FailuresAreLoggedUntilTheFileAppears) {
@@ -117,7 +125,7 @@ TEST(DoorlockRecordManagerMissingFileTest, FailuresAreLoggedUntilTheFileAppears)
     EXPECT_EQ(store.GetLastCheckInTime("0101"), 0);
     store.InsertRoom("0101", 1);
     const std::string failure = "2008-12-01 09:00:00 " + folder.Path("Client.db") + ": unable to open database file\r\n";
-    EXPECT_EQ(GbkToUtf8(folder.ReadFile("test.LOG")), failure + failure);
+    EXPECT_EQ(ReadLogText(folder.Path("test.LOG")), failure + failure);
 
     std::filesystem::copy_file(std::filesystem::path(DOORLOCK_BIN_DIR) / "Client.db", folder.Path("Client.db"));
     store.InsertRoom("0101", EncodeDateTime({2008, 12, 1, 0, 0, 0}));

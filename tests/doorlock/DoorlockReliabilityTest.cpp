@@ -77,20 +77,19 @@ TEST_F(DoorlockReliabilityTest, SixtyFourClientsIssueReadAndEraseAtOnce) {
 
     // Every log line carries one stamp at its start and no other, or is the whole request that
     // follows "收到消息: ": nothing torn, nothing mixed.
-    const std::string text = GbkToUtf8(folder.ReadFile(FormatDateStamp(kNow) + ".LOG"));
+    std::string rest;
+    const std::vector<std::string> lines = CrLfLines(LogText(), &rest);
     static const std::regex stamped(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (?:(?!\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ).)*)");
     static const std::regex request(R"(<DoorRequest type="\w+"(/>|>.*</DoorRequest>))");
-    size_t start = 0, lines = 0;
     std::string previous;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2, ++lines) {
-        const std::string entry = text.substr(start, end - start);
+    for (const std::string& entry : lines) {
         const bool whole = std::regex_match(entry, stamped) ||
                            (previous.ends_with("收到消息: ") && std::regex_match(entry, request));
         ASSERT_TRUE(whole) << entry;
         previous = entry;
     }
-    EXPECT_EQ(start, text.size());
-    EXPECT_GE(lines, static_cast<size_t>(issues * 3 * 4));
+    EXPECT_EQ(rest, "");
+    EXPECT_GE(lines.size(), static_cast<size_t>(issues * 3 * 4));
 }
 
 }  // namespace

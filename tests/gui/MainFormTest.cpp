@@ -1,10 +1,12 @@
 #include "gui/MainForm.h"
 
+#include "../modes/FakeProviders.h"
 #include "DialogSteps.h"
 #include "gui/ChangePasswordForm.h"
 #include "gui/CheckPasswordForm.h"
 #include "gui/DoorlockGui.h"
 #include "gui/DoorlockTestForm.h"
+#include "gui/MemberTestForm.h"
 #include "gui/OptionForm.h"
 #include "host/settings/PasswordHash.h"
 #include "host/settings/ProfileFile.h"
@@ -27,9 +29,6 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -241,16 +240,10 @@ TEST_F(MainFormTest, TestDialogKeepsTheWindowLiveWhileARequestHoldsTheEncoder) {
 }
 
 TEST(MainFormPortTest, PortInUseShowsTheErrorAndTheWindowStillOpens) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-
+    const TakenPort taken;
     ProgramFolder folder{"Install.ini"};
-    folder.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=" + std::to_string(ntohs(address.sin_port)) + "\r\n");
+    folder.WriteFile("Option.ini",
+                     "[SysOption]\r\nDoorlockPortNo=" + std::to_string(taken.Port()) + "\r\n");
     setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
     {
         TServiceApplication service(folder.Dir(), smDoorlock);
@@ -263,7 +256,73 @@ TEST(MainFormPortTest, PortInUseShowsTheErrorAndTheWindowStillOpens) {
         EXPECT_EQ(form.InfoMemo->toPlainText(), QStringLiteral("门锁接口监听服务器已经启动..."));
     }
     unsetenv("ENCODERSIM_DIR");
-    close(listener);
+}
+
+// The window in the police and member-card modes, over fake providers.
+class MainFormModesTest : public testing::Test {
+protected:
+    MainFormModesTest() {
+        folder.WriteFile("Option.ini", "[SysOption]\r\nPolicePortNo=0\r\nMemberPortNo=0\r\nPassword=secret\r\n");
+        setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
+    }
+    ~MainFormModesTest() override { unsetenv("ENCODERSIM_DIR"); }
+
+    ProgramFolder folder{"Install.ini"};
+};
+
+TEST_F(MainFormModesTest, MemberModeTestDialogUsesTheChannelRuleAndShowsTheNumberUnfiltered) {
+    TServiceApplication service(folder.Dir(), smMember);
+    auto fake = std::make_unique<FakeMember>();
+    FakeMember& member = *fake;
+    service.InstallMemberProvider(std::move(fake));
+    TMainForm form(service);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("CorvaneHalvex会员卡接口"));
+    EXPECT_EQ(form.InfoMemo->toPlainText(), QStringLiteral("会员卡接口监听服务器已经启动..."));
+
+    ModalScript script;
+    script.Then(On<TMemberTestForm>([](TMemberTestForm& dialog) {
+        ClickAndWait(dialog.ReadCardBtn);
+        EXPECT_EQ(dialog.CardNoEdit->text(), QStringLiteral("12-34 AB"));
+        EXPECT_EQ(dialog.PasswordEdit->text(), QStringLiteral("p&w"));
+        dialog.CardNoEdit->setText("9-9");
+        dialog.ChannelCmb->setCurrentIndex(1);
+        ClickAndWait(dialog.WriteCardBtn);
+        dialog.ChannelCmb->setEditText(QStringLiteral("酒店会员卡 "));
+        ClickAndWait(dialog.WriteCardBtn);
+        ClickAndWait(dialog.OpenPortBtn);
+        dialog.reject();
+    }));
+    form.TestAction->trigger();
+    EXPECT_EQ(member.calls, (std::vector<std::string>{"ReadCard(0,-1)", "WriteCard(9-9,,,,11)", "WriteCard(9-9,,,,11)", "Open"}));
+
+    ModalScript options;
+    options.Then(EnterPassword("secret"));
+    form.OptionAction->trigger();
+    EXPECT_EQ(member.calls.back(), "ShowOptions");
+}
+
+TEST_F(MainFormModesTest, PoliceModeTestShowsTheGuestText) {
+    TServiceApplication service(folder.Dir(), smPolice);
+    auto fake = std::make_unique<FakePolice>();
+    FakePolice& police = *fake;
+    service.InstallPoliceProvider(std::move(fake));
+    TMainForm form(service);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("CorvaneHalvex公安接口"));
+
+    ModalScript script;
+    script.Then(On<QMessageBox>([](QMessageBox& box) {
+        EXPECT_TRUE(box.text().startsWith(QStringLiteral("<Guest><RoomNo>0101</RoomNo>")));
+        EXPECT_TRUE(box.text().endsWith(QStringLiteral("</Guest>")));
+        ClickLater(box.button(QMessageBox::Ok));
+    }));
+    // A GenderID that is no number: the error box instead.
+    script.Then(Message(QStringLiteral("CorvaneHalvex公安接口"), QStringLiteral("'x' is not a valid integer value."),
+                        QMessageBox::Critical));
+    form.TestAction->trigger();
+    ASSERT_TRUE(ProcessEventsUntil([&script] { return script.Pending() == 1; }));
+    service.Host().Queue.Submit([&police] { police.guest.GenderID = "x"; });
+    form.TestAction->trigger();
+    EXPECT_TRUE(ProcessEventsUntil([&script] { return script.Finished(); }));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "lock/AdelV91Doorlock.h"
 
 #include "EncoderSimFixture.h"
+#include "support/LogLines.h"
 
 namespace {
 
@@ -9,13 +10,7 @@ protected:
     AdelV91DoorlockTest() { option.Load(); }
 
     std::vector<std::string> LogLines() const {
-        std::vector<std::string> lines;
-        const std::string text = GbkToUtf8(sandbox.ReadFile("test.LOG"));
-        size_t start = 0;
-        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-            lines.push_back(text.substr(start + 20, end - start - 20));  // without the stamp
-        }
-        return lines;
+        return LogEntries(ReadLogText(sandbox.Path("test.LOG")));
     }
 
     bool Issue(bool copy, int64_t& cardNo, const std::string& guest = "Guest") {
@@ -185,17 +180,6 @@ TEST_F(AdelV91DoorlockTest, CloseIsTrueEvenWithoutASession) {
     State().WriteString("Faults", "EndSession", "00000009");
     EXPECT_TRUE(driver.Close());
     EXPECT_EQ(Journal().back(), "EndSession\t00000009");
-}
-
-TEST(BaseDoorlockTest, DoesNothingAndAnswersFalse) {
-    TBaseDoorlock base;
-    int64_t cardNo = 5;
-    EXPECT_FALSE(base.Open());
-    EXPECT_FALSE(base.Close());
-    EXPECT_FALSE(base.ReadCard(cardNo));
-    EXPECT_FALSE(base.EraseCard());
-    EXPECT_FALSE(base.IssueCard("", "", "", "", "", 0, 0, 0, 0, false, cardNo));
-    EXPECT_EQ(cardNo, 5);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(PoliceMessageHandlerTest, AnyRequestGetsTheCurrentGuest) {
     EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\n", "返回结果: \r\n" + reply, "收到消息: \r\nnot xml at all",
                             "返回结果: \r\n" + reply}));
     // Chinese goes out as UTF-8 and into the log as GBK.
-    const std::string log = folder.ReadFile(FormatDateStamp(kNow) + ".LOG");
+    const std::string log = folder.ReadFile(LogName());
     EXPECT_NE(log.find("<Name>\xD5\xC5\xC8\xFD</Name>"), std::string::npos);
 }
 
@@ -76,19 +76,6 @@ TEST_F(PoliceMessageHandlerTest, WithoutAProviderNothingIsAnswered) {
     StartWith(false);
     EXPECT_EQ(Send("q"), "(none)");
     EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\nq", "未安装客人数据来源, 不作应答"}));
-}
-
-TEST(PoliceProviderInstallTest, OnlyBeforeTheServerStarts) {
-    ProgramFolder folder{"Install.ini"};
-    folder.WriteFile("Option.ini", "[SysOption]\r\nPolicePortNo=0\r\n");
-    setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
-    {
-        TServiceApplication app(folder.Dir(), smPolice);
-        app.InstallPoliceProvider(std::make_unique<FakePolice>());
-        app.StartServer([](const std::string&) {});
-        EXPECT_THROW(app.InstallPoliceProvider(std::make_unique<FakePolice>()), std::logic_error);
-    }
-    unsetenv("ENCODERSIM_DIR");
 }
 
 }  // namespace

@@ -34,6 +34,3 @@ private:
     size_t consumed_ = 0;
     bool exited_ = false;
 };
-
-// A TCP port that was free a moment ago.
-unsigned short FreePort();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "host/log/LogFile.h"
 #include "host/text/CodePage.h"
 #include "host/settings/ProfileFile.h"
 #include "lock/LockDll.h"
 #include "service/ServiceApplication.h"
 #include "support/Database.h"
+#include "support/LogLines.h"
 #include "support/ProgramFolder.h"
 #include "support/TestClient.h"
 
@@ -71,22 +73,11 @@ protected:
         return reply.substr(0, reply.size() - 1);
     }
 
-    // The log's entries without their stamps; an entry keeps its unstamped continuation lines.
-    std::vector<std::string> Log() const {
-        const std::string text = GbkToUtf8(folder.ReadFile(FormatDateStamp(kNow) + ".LOG"));
-        static const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )");
-        std::vector<std::string> entries;
-        size_t start = 0;
-        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-            const std::string line = text.substr(start, end - start);
-            if (std::regex_search(line, stamp)) {
-                entries.push_back(line.substr(20));
-            } else if (!entries.empty()) {
-                entries.back() += "\r\n" + line;
-            }
-        }
-        return entries;
-    }
+    // The day's log file: its name in the folder, its text, its entries without their stamps (an
+    // entry keeps its unstamped continuation lines).
+    std::string LogName() const { return TLogFile::FileNameFor("", kNow); }
+    std::string LogText() const { return ReadLogText(folder.Path(LogName())); }
+    std::vector<std::string> Log() const { return LogEntries(LogText()); }
 
     std::vector<std::string> EncoderJournal() const { return folder.ReadLines("EncoderSim.log"); }
 

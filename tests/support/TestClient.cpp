@@ -10,6 +10,32 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace {
+
+// A TCP socket bound to the address and port (0: any); its port goes to boundPort.
+int BoundSocket(in_addr_t address, uint16_t port, uint16_t& boundPort) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    local.sin_addr.s_addr = htonl(address);
+    socklen_t length = sizeof local;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        const int error = errno;
+        close(fd);
+        throw std::runtime_error("cannot bind port " + std::to_string(port) + ": " +
+                                 std::strerror(error));
+    }
+    boundPort = ntohs(local.sin_port);
+    return fd;
+}
+
+}  // namespace
+
 TestClient::TestClient(uint16_t port, std::chrono::milliseconds timeout, const std::string& source) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
@@ -90,4 +116,21 @@ std::string Exchange(uint16_t port, std::string_view bytes) {
     TestClient client(port);
     client.Send(bytes);
     return client.ReadToEnd();
+}
+
+TakenPort::TakenPort(uint16_t port) {
+    fd_ = BoundSocket(INADDR_ANY, port, port_);
+    if (listen(fd_, 1) != 0) {
+        const int error = errno;
+        close(fd_);
+        throw std::runtime_error(std::string("listen: ") + std::strerror(error));
+    }
+}
+
+TakenPort::~TakenPort() { close(fd_); }
+
+uint16_t FreePort() {
+    uint16_t port = 0;
+    close(BoundSocket(INADDR_LOOPBACK, 0, port));
+    return port;
 }

@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
-// A blocking loopback TCP client for tests, plain POSIX sockets.
+// The tests' TCP sockets, plain POSIX: a blocking loopback client, a port held by a listener,
+// a free port.
+
+// A blocking loopback TCP client.
 class TestClient {
 public:
     // source: the loopback address to connect from (127.0.0.2, say); empty: the system's choice.
@@ -31,3 +34,23 @@ private:
 
 // Sends the bytes on a fresh connection and returns all the server sent back.
 std::string Exchange(uint16_t port, std::string_view bytes);
+
+// A port held by a listening socket on every address, so that a server cannot bind it; throws
+// when it is taken already.
+class TakenPort {
+public:
+    // port 0: any free port.
+    explicit TakenPort(uint16_t port = 0);
+    ~TakenPort();
+    TakenPort(const TakenPort&) = delete;
+    TakenPort& operator=(const TakenPort&) = delete;
+
+    uint16_t Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+// A TCP port that was free a moment ago.
+uint16_t FreePort();

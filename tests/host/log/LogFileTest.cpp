@@ -1,5 +1,6 @@
 #include "host/log/LogFile.h"
 
+#include "support/LogLines.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,6 @@
 namespace {
 
 const TDateTime kMorning = EncodeDateTime({2008, 12, 1, 9, 5, 7});
-
-std::vector<std::string> Lines(const std::string& content) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(content.substr(start, end - start));
-    }
-    EXPECT_EQ(start, content.size()) << "text after the last CR LF";
-    return lines;
-}
 
 TEST(LogFileTest, FileIsNamedAfterTheStartDay) {
     EXPECT_EQ(TLogFile::FileNameFor("/opt/lock/", kMorning), "/opt/lock/20081201.LOG");
@@ -181,7 +172,10 @@ TEST(LogFileTest, ConcurrentWritersFromTwoProcessesLoseAndTearNothing) {
 
     const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ([AB]-\d-\d+) x{200})");
     std::set<std::string> seen;
-    for (const std::string& text : Lines(sandbox.ReadFile("shared.LOG"))) {
+    std::string rest;
+    const std::vector<std::string> lines = CrLfLines(sandbox.ReadFile("shared.LOG"), &rest);
+    EXPECT_EQ(rest, "") << "text after the last CR LF";
+    for (const std::string& text : lines) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(text, match, line)) << text;
         EXPECT_TRUE(seen.insert(match[1]).second) << "twice: " << match[1];

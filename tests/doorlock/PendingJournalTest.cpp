@@ -1,4 +1,4 @@
-#include "doorlock/DoorlockRecordManager.h"
+#include "doorlock/PendingJournal.h"
 
 #include "support/ServiceFixture.h"
 
@@ -7,6 +7,24 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+
+TEST(PendingJournalLineTest, EveryRowReadsBackAndBrokenLinesDoNot) {
+    const TIssueCardRecord record{"R\t1", "1001", "00\\01", 1, EncodeDateTime({1800, 6, 15, 14, 0, 0}),
+                                  EncodeDateTime({2008, 12, 1, 14, 0, 0, 5}), EncodeDateTime({2008, 12, 3, 12, 0, 0}),
+                                  true, "张\r\n三\xF0\x9F\x98\x80", EncodeDateTime({2008, 12, 5, 10, 0, 0})};
+    const std::string line = FormatPendingLine(record);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    const auto back = ParsePendingLine(line);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(FormatPendingLine(*back), line);
+    EXPECT_EQ(back->guestName, record.guestName);
+    EXPECT_EQ(back->registerId, record.registerId);
+    EXPECT_EQ(back->roomNo, record.roomNo);
+    for (const std::string& bad : {line.substr(0, line.size() - 5), line + "\t", line + "\\", "R\\x" + line,
+                                   std::string(), std::string(9, '\t')}) {
+        EXPECT_FALSE(ParsePendingLine(bad)) << bad;
+    }
+}
 
 const std::filesystem::path kEmptyStore = std::filesystem::path(DOORLOCK_BIN_DIR) / "Client.db";
 
@@ -110,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-class JournalPendingTest : public ServiceFixture {};
+class PendingJournalTest : public ServiceFixture {};
 
-TEST_F(JournalPendingTest, PendingRowsGoInAtStartUp) {
+TEST_F(PendingJournalTest, PendingRowsGoInAtStartUp) {
     std::filesystem::remove(folder.Path("Client.db"));
     Start("SaveDoorlockRecord=1\r\n");
     ASSERT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1001"));
@@ -123,7 +141,7 @@ TEST_F(JournalPendingTest, PendingRowsGoInAtStartUp) {
     EXPECT_FALSE(folder.Exists("Client.db.pending"));
 }
 
-TEST_F(JournalPendingTest, RowsAlreadyMovedWhenACrashKeptTheirFileAreNotAddedTwice) {
+TEST_F(PendingJournalTest, RowsAlreadyMovedWhenACrashKeptTheirFileAreNotAddedTwice) {
     Start("SaveDoorlockRecord=1\r\n");
     ASSERT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1001"));
     ASSERT_EQ(Send(IssueCardRequest("02", "0")), DoorResponse("200", "发卡成功", "1002"));
@@ -148,7 +166,7 @@ TEST_F(JournalPendingTest, RowsAlreadyMovedWhenACrashKeptTheirFileAreNotAddedTwi
               log.end());
 }
 
-TEST_F(JournalPendingTest, RowLostOnlyWhenThePendingFileCannotBeWrittenEitherAndThenLoudly) {
+TEST_F(PendingJournalTest, RowLostOnlyWhenThePendingFileCannotBeWrittenEitherAndThenLoudly) {
     std::filesystem::remove(folder.Path("Client.db"));
     std::filesystem::create_directory(folder.Path("Client.db.pending"));  // cannot be a file
     Start("SaveDoorlockRecord=1\r\n");
