@@ -1,15 +1,23 @@
 // doorlockd: the door-lock interface service without a window. It starts like the desktop
 // program, serves until SIGTERM or SIGINT, then shuts down in order.
 
-#include "host/net/ProcessLimits.h"
 #include "host/files/ProgramDirectory.h"
+#include "host/net/ProcessLimits.h"
+#include "service/CommandLine.h"
 #include "service/ServiceApplication.h"
+#include "service/ServiceTools.h"
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
-int main() {
+namespace {
+
+constexpr const char* kProgram = "doorlockd";
+constexpr int kUsageStatus = 64;
+
+int Serve(const std::string& dataDirectory) {
     // Every thread started from here on inherits the blocked signals; only sigwait below sees them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -19,33 +27,70 @@ int main() {
     std::signal(SIGPIPE, SIG_IGN);
     RaiseOpenFileLimit();
 
+    TServiceApplication service(dataDirectory, smDoorlock);
+    for (const std::string& finding : service.Host().SettingFindings) {
+        std::cerr << finding << std::endl;
+    }
+    std::string startLine;
     try {
-        TServiceApplication service(ProgramDirectory(), smDoorlock);
-        std::string startLine;
-        try {
-            service.StartServer([&startLine](const std::string& line) { startLine = line; });
-        } catch (const std::exception& error) {
-            // A service that listens nowhere is of no use: let its supervisor see the failure.
-            std::cerr << error.what() << std::endl;
-            service.Host().Log.WriteLog(error.what());
-            return 1;
-        }
-        std::cout << startLine << std::endl;
+        service.StartServer([&startLine](const std::string& line) { startLine = line; });
+    } catch (const std::exception& error) {
+        // A service that listens nowhere is of no use: let its supervisor see the failure.
+        const std::string message =
+            "端口 " + std::to_string(service.Host().SysOption.DoorlockPortNo) + ": " + error.what();
+        std::cerr << message << std::endl;
+        service.Host().Log.WriteLog(message);
+        return 1;
+    }
+    std::cout << startLine << std::endl;
 
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
 
-        int status = 0;
-        try {
-            service.StopServer([](const std::string& line) { std::cout << line << std::endl; });
-        } catch (const std::exception& error) {
-            std::cerr << error.what() << std::endl;
-            service.Host().Log.WriteLog(error.what());
-            status = 1;
-        }
-        return status;
+    try {
+        service.StopServer([](const std::string& line) { std::cout << line << std::endl; });
     } catch (const std::exception& error) {
         std::cerr << error.what() << std::endl;
+        service.Host().Log.WriteLog(error.what());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TCommandLine commandLine;
+    try {
+        commandLine = ParseCommandLine(argc, argv, TProgramKind::Headless);
+    } catch (const TUsageError& error) {
+        std::cerr << kProgram << ": " << error.what() << "\n\n"
+                  << UsageText(kProgram, TProgramKind::Headless);
+        return kUsageStatus;
+    }
+    try {
+        const std::string dataDirectory =
+            commandLine.dataDirectory.empty() ? ProgramDirectory() : commandLine.dataDirectory;
+        switch (commandLine.action) {
+            case TCommandLine::Action::Help:
+                std::cout << UsageText(kProgram, TProgramKind::Headless);
+                return 0;
+            case TCommandLine::Action::Version:
+                std::cout << VersionText(kProgram) << std::endl;
+                return 0;
+            case TCommandLine::Action::Check:
+                return CheckDataDirectory(dataDirectory, std::cout);
+            case TCommandLine::Action::SetPassword:
+                return SetPasswordFromInput(dataDirectory, std::cin, std::cerr);
+            case TCommandLine::Action::Run:
+                break;
+        }
+        if (!std::filesystem::is_directory(dataDirectory)) {
+            throw std::runtime_error(dataDirectory + ": no such directory");
+        }
+        return Serve(dataDirectory);
+    } catch (const std::exception& error) {
+        std::cerr << kProgram << ": " << error.what() << std::endl;
         return 1;
     }
 }

@@ -26,6 +26,10 @@ std::optional<std::string> HashPasswordChange(std::string_view entry, std::strin
 // Puts the stored form into force and saves the system settings; throws as TSysOption::Save.
 void ApplyPasswordChange(TSysOption& sysOption, std::string storedForm);
 
+// What the password prompt says to a refused entry: "wrong password", or, when no password is in
+// force at all (none set, no installation default), that none is accepted and how to set one.
+std::string PasswordRefusalText(const TSysOption& sysOption);
+
 inline constexpr const char* kMessageCaption = "提示";
 inline constexpr const char* kWrongPasswordText = "密码错误 ！";
 inline constexpr const char* kPasswordMismatchText = "您两次输入的密码不一致，请重新输入！";

@@ -109,6 +109,23 @@ void TDoorlockRecordManager::Open(const std::string& databasePath) {
     }
 }
 
+std::optional<std::string> TDoorlockRecordManager::Check(const std::string& databasePath) {
+    sqlite3* raw = nullptr;
+    const int result = sqlite3_open_v2(databasePath.c_str(), &raw,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::unique_ptr<sqlite3, Closer> db(raw);
+    if (result != SQLITE_OK) {
+        return databasePath + ": " + (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(result));
+    }
+    try {
+        CheckSchema(db.get(), databasePath);
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        return message.starts_with(databasePath) ? message : databasePath + ": " + message;
+    }
+    return std::nullopt;
+}
+
 void TDoorlockRecordManager::Connect() {
     sqlite3* raw = nullptr;
     const int result = sqlite3_open_v2(databasePath_.c_str(), &raw,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 struct sqlite3;
@@ -43,6 +44,9 @@ public:
     // Throws std::runtime_error naming the file when it cannot connect or the file is not a
     // record store; the path is kept for the next attempt either way.
     void Open(const std::string& databasePath);
+    // Whether the file could be opened as a record store, without changing it or its pending
+    // rows: nothing when it can, else why not, naming the file.
+    static std::optional<std::string> Check(const std::string& databasePath);
 
     // LastCheckInTime of the room's first row; zero when there is no row, the value is NULL or
     // unreadable (logged with the room), or the lookup fails.

@@ -37,7 +37,7 @@ void TCheckPasswordForm::btnOKClick() {
         accept();
         return;
     }
-    ShowError(this, QString::fromUtf8(kWrongPasswordText));
+    ShowError(this, QString::fromStdString(PasswordRefusalText(sysOption_)));
     edtPswd->setFocus();  // the entry stays for another try
 }
 

@@ -1,6 +1,7 @@
 #include "gui/DoorlockGui.h"
 
 #include "gui/MainForm.h"
+#include "gui/MessageBoxes.h"
 #include "gui/OptionForm.h"
 #include "service/ServiceApplication.h"
 
@@ -15,7 +16,14 @@ std::unique_ptr<TServiceApplication> CreateDesktopService(const std::string& dat
 }
 
 int RunDoorlockService(QApplication& application, const std::string& programDirectory, TServiceMode mode) {
-    const auto service = CreateDesktopService(programDirectory, mode);
+    std::unique_ptr<TServiceApplication> service;
+    try {
+        service = CreateDesktopService(programDirectory, mode);
+    } catch (const std::exception& error) {
+        // Another process serves the directory, or it cannot be used: nothing has started.
+        ShowErrorBox(QString::fromStdString(error.what()));
+        return 1;
+    }
     int status = 0;
     {
         TMainForm mainForm(*service);

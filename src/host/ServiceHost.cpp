@@ -1,7 +1,10 @@
 #include "host/ServiceHost.h"
 
+#include "host/SettingsCheck.h"
 #include "host/net/ConnectionPolicy.h"
 #include "host/net/RequestServer.h"
+
+#include <errno.h>
 
 namespace {
 
@@ -25,8 +28,14 @@ TServiceHost::TServiceHost(const std::string& dataDirectory, TServiceMode mode, 
       Clock(clock),
       Option(LoadedOption(dataDirectory + "Option.ini")),
       Log(TLogFile::DailyFiles{}, dataDirectory, clock),
-      SysOption(LoadedSysOption(dataDirectory + "Option.ini")) {
-    InfoOf(mode);  // refuses an unknown mode before anything runs
+      SysOption(LoadedSysOption(dataDirectory + "Option.ini")),
+      SettingFindings(CheckSettings(dataDirectory + "Option.ini")) {
+    const ServiceModeInfo& info = InfoOf(mode);  // refuses an unknown mode before anything runs
+    Log.WriteLog(std::string(program_invocation_short_name) + " " + DOORLOCK_VERSION +
+                 ", 数据目录 " + DataDirectory + ", 端口 " + std::to_string(SysOption.*info.port));
+    for (const std::string& finding : SettingFindings) {
+        Log.WriteLog(finding);
+    }
     if (!SysOption.Password) {
         Log.WriteLog("未设置管理员密码(Option.ini 无 Password, Install.ini 无 DefaultPassword), "
                      "任何密码都不会被接受");
@@ -59,28 +68,17 @@ void TServiceHost::StartServer(HandlerFactory handlerFactory, const InfoSink& in
     server_->Activate(static_cast<uint16_t>(port));
 }
 
-TConnectionPolicy TServiceHost::ConnectionPolicyFromSettings() {
+TConnectionPolicy TServiceHost::ConnectionPolicyFromSettings() const {
+    // What cannot be used is among the setting findings, logged at start-up.
     TConnectionPolicy policy;
     if (SysOption.IdleTimeoutSeconds >= 0) {
         policy.idleTimeout = std::chrono::seconds(SysOption.IdleTimeoutSeconds);
-    } else {
-        Log.WriteLog("IdleTimeoutSeconds=" + std::to_string(SysOption.IdleTimeoutSeconds) + " 无效, 按 " +
-                     std::to_string(policy.idleTimeout.count()) + " 执行");
     }
     if (SysOption.MaxConnections > 0) {
         policy.maxConnections = static_cast<size_t>(SysOption.MaxConnections);
-    } else {
-        Log.WriteLog("MaxConnections=" + std::to_string(SysOption.MaxConnections) + " 无效, 按 " +
-                     std::to_string(policy.maxConnections) + " 执行");
     }
     std::vector<std::string> rejected;
     policy.allowedClients = TClientFilter::Parse(SysOption.AllowedClients, rejected);
-    for (const std::string& entry : rejected) {
-        Log.WriteLog("AllowedClients 中的 '" + entry + "' 不是地址或网段, 已忽略");
-    }
-    if (policy.allowedClients.AllowsNone()) {
-        Log.WriteLog("AllowedClients 中没有可用的地址或网段, 不接受任何客户端");
-    }
     return policy;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TRequestServer;
 struct TConnectionPolicy;
@@ -23,8 +24,9 @@ class TServiceHost {
 public:
     using InfoSink = std::function<void(const std::string& line)>;
 
-    // Loads TOption from Option.ini, creates the daily log, loads TSysOption; logs one
-    // line when no administrator password is in force.
+    // Loads TOption from Option.ini, creates the daily log, loads TSysOption. The log's first
+    // line names the program, its version, the data directory and the mode's port; then come
+    // the setting findings, and a line when no administrator password is in force.
     TServiceHost(const std::string& dataDirectory, TServiceMode mode,
                  const TClock& clock = SystemClock());
     ~TServiceHost();
@@ -51,13 +53,15 @@ public:
     TOption Option;
     TLogFile Log;
     TSysOption SysOption;
+    // What cannot be used in Option.ini as written (CheckSettings); logged at start-up.
+    const std::vector<std::string> SettingFindings;
     // Every request and every operator step that touches the encoder, the record store or the
     // settings file runs here, one at a time.
     TEncoderQueue Queue;
 
 private:
-    // The connection limits of the settings; what cannot be used is logged with what applies.
-    TConnectionPolicy ConnectionPolicyFromSettings();
+    // The connection limits of the settings, defaults where they cannot be used.
+    TConnectionPolicy ConnectionPolicyFromSettings() const;
 
     std::unique_ptr<TRequestServer> server_;
 };

@@ -9,11 +9,14 @@
 
 TServiceApplication::TServiceApplication(const std::string& dataDirectory, TServiceMode mode,
                                          const TClock& clock)
-    : host_(dataDirectory, mode, clock), recordStore_(host_.Log) {
+    : dataDirectoryLock_(dataDirectory), host_(dataDirectory, mode, clock), recordStore_(host_.Log) {
     try {
         recordStore_.Open(dataDirectory + TDoorlockRecordManager::kFileName);
     } catch (const std::exception& error) {
-        host_.Log.WriteLog(error.what());  // the store tries again at its next operation
+        // The store tries again at its next operation; journal rows wait in the pending file.
+        host_.Log.WriteLog(std::string(error.what()) + " (记录库暂不可用, 每次操作时重试; 发卡记录先存入 " +
+                           dataDirectory + TDoorlockRecordManager::kFileName +
+                           TDoorlockRecordManager::kPendingSuffix + ")");
     }
     driver_ = std::make_unique<TAdelV91Doorlock>(host_.Option, host_.Log, [this] {
         if (showLockOptions_) {

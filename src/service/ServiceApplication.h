@@ -3,6 +3,7 @@
 #include "doorlock/DoorlockRecordManager.h"
 #include "doorlock/DoorlockServices.h"
 #include "host/ServiceHost.h"
+#include "host/files/DirectoryLock.h"
 #include "lock/BaseDoorlock.h"
 #include "modes/BaseMember.h"
 #include "modes/BasePolice.h"
@@ -19,7 +20,8 @@ public:
     using InfoSink = TServiceHost::InfoSink;
 
     // Start-up up to, but not including, the server: settings, log, system settings, record store,
-    // encoder (opened; a failure only logged).
+    // encoder (opened; a failure only logged). Throws std::runtime_error before anything else
+    // when another process serves the data directory: two would share one encoder and one log.
     TServiceApplication(const std::string& dataDirectory, TServiceMode mode,
                         const TClock& clock = SystemClock());
     // Stops the server if it still runs, waits for the job that is running (however long the
@@ -60,6 +62,7 @@ public:
 private:
     std::unique_ptr<TMessageHandler> CreateHandler();
 
+    TDirectoryLock dataDirectoryLock_;
     std::function<void()> showLockOptions_;
     std::unique_ptr<TBasePolice> policeProvider_;
     std::unique_ptr<TBaseMember> memberProvider_;

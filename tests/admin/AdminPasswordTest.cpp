@@ -30,6 +30,16 @@ TEST_F(AdminPasswordTest, InstallationDefaultAppliesWithoutAPasswordKey) {
     EXPECT_TRUE(CheckPasswordEntry(Loaded(), "lockup"));
 }
 
+TEST_F(AdminPasswordTest, RefusalSaysHowToSetAPasswordWhenNoneIsInForce) {
+    EXPECT_EQ(PasswordRefusalText(Loaded()),
+              "未设置管理员密码, 不接受任何密码。请在命令行运行 doorlockd --dir " +
+                  sandbox.Dir().substr(0, sandbox.Dir().size() - 1) + " --set-password 设置密码。");
+    sandbox.WriteFile("Install.ini", "[SysOption]\r\nDefaultPassword=lockup\r\n");
+    EXPECT_EQ(PasswordRefusalText(Loaded()), "密码错误 ！");
+    sandbox.WriteFile("Option.ini", "[SysOption]\r\nPassword=old\r\n");
+    EXPECT_EQ(PasswordRefusalText(Loaded()), "密码错误 ！");
+}
+
 TEST_F(AdminPasswordTest, ChangeNeedsTwoEqualTrimmedEntries) {
     sandbox.WriteFile("Option.ini", "[SysOption]\r\nPassword=old\r\n");
     TSysOption option = Loaded();

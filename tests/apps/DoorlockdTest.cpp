@@ -2,6 +2,8 @@
 #include "support/LogLines.h"
 #include "support/ProgramFolder.h"
 #include "support/TestClient.h"
+#include "host/settings/SysOption.h"
+#include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -115,10 +117,145 @@ TEST_F(DoorlockdTest, TakenPortEndsWithStatusOneAndSaysWhy) {
 
     ChildProcess daemon(folder.Path("doorlockd"));
     EXPECT_EQ(daemon.Wait(), 1);
-    EXPECT_EQ(daemon.Errors(), "Could not bind socket. Address and port are already in use.\n");
+    EXPECT_EQ(daemon.Errors(), "端口 " + std::to_string(port) +
+                                   ": Could not bind socket. Address and port are already in use.\n");
     EXPECT_EQ(daemon.Output(), "");
     EXPECT_NE(LogText().find("Could not bind socket. Address and port are already in use."),
               std::string::npos);
+}
+
+TEST_F(DoorlockdTest, LogStartsWithProgramVersionDirectoryAndPort) {
+    ChildProcess daemon(folder.Path("doorlockd"));
+    EXPECT_EQ(daemon.ReadLine(), "门锁接口监听服务器已经启动...");
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(), 0);
+    EXPECT_EQ(LogEntries(LogText()).front(), std::string("doorlockd ") + DOORLOCK_VERSION +
+                                                  ", 数据目录 " + folder.Dir() + ", 端口 " +
+                                                  std::to_string(port));
+}
+
+// Two services on one directory would share the encoder, the log and the store.
+TEST_F(DoorlockdTest, SecondServiceOnTheSameDirectoryStopsBeforeOpeningTheEncoder) {
+    ChildProcess first(folder.Path("doorlockd"));
+    EXPECT_EQ(first.ReadLine(), "门锁接口监听服务器已经启动...");
+    ChildProcess second(folder.Path("doorlockd"));
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_EQ(second.Errors(), "doorlockd: " + folder.Dir() +
+                                   ": another doorlockd or doorlock-gui is already using this "
+                                   "directory\n");
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0);
+    int sessions = 0;
+    for (const std::string& call : folder.ReadLines("EncoderSim.log")) {
+        sessions += call.starts_with("StartSession_v2") ? 1 : 0;
+    }
+    EXPECT_EQ(sessions, 1);
+}
+
+TEST_F(DoorlockdTest, DirKeepsSettingsLogAndStoreInTheDataDirectory) {
+    Sandbox data;
+    const unsigned short dataPort = FreePort();
+    data.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=" + std::to_string(dataPort) +
+                                     "\r\n[DoorlockOption]\r\nSaveDoorlockRecord=1\r\n");
+    std::filesystem::copy_file(folder.Path("Client.db"), data.Path("Client.db"));
+    ChildProcess daemon(folder.Path("doorlockd"), {"--dir", data.Dir()});
+    EXPECT_EQ(daemon.ReadLine(), "门锁接口监听服务器已经启动...");
+    const std::string reply = Exchange(
+        dataPort,
+        std::string("<DoorRequest type=\"IssueCard\"><RequestID/><A>R1</A><A>00</A><A>01</A>"
+                    "<A>01</A><A>Guest</A><A>2008-12-01</A><A>14:00:00</A><A>2008-12-03</A>"
+                    "<A>12:00:00</A><A>0</A></DoorRequest>") + '\0');
+    EXPECT_NE(reply.find("<ResultCode>200</ResultCode>"), std::string::npos) << reply;
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(), 0) << daemon.Errors();
+
+    EXPECT_NE(ReadLogFolderText(data.Dir()).find(", 数据目录 " + data.Dir()), std::string::npos);
+    EXPECT_EQ(LogText(), "");  // nothing beside the program
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(data.Path("Client.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_prepare_v2(db, "select count(*) from T_IssueCardRecord", -1, &rows, nullptr);
+    ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(rows, 0), 1);
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+}
+
+TEST_F(DoorlockdTest, ArgumentsItDoesNotTakeEndWithUsageAndStatus64) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string output;  // the start of standard output
+        std::string errors;  // the start of standard error
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: doorlockd [--dir DIR]", ""},
+        {{"--version"}, 0, std::string("doorlockd ") + DOORLOCK_VERSION + "\n", ""},
+        {{"--verbose"}, 64, "", "doorlockd: unknown argument: --verbose\n\nUsage: doorlockd"},
+        {{"--dir"}, 64, "", "doorlockd: --dir needs a directory\n"},
+        {{"--check", "--set-password"}, 64, "", "doorlockd: only one of"},
+        {{"--dir", "/nonexistent/doorlock"}, 1, "", "doorlockd: /nonexistent/doorlock/: no such"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        ChildProcess daemon(folder.Path("doorlockd"), c.args);
+        EXPECT_EQ(daemon.Wait(), c.status);
+        EXPECT_TRUE(daemon.Output().starts_with(c.output)) << daemon.Output();
+        EXPECT_TRUE(daemon.Errors().starts_with(c.errors)) << daemon.Errors();
+    }
+    EXPECT_EQ(LogText(), "");  // nothing was started
+}
+
+TEST_F(DoorlockdTest, CheckReportsFindingsAndTheStoreAndStartsNothing) {
+    ChildProcess clean(folder.Path("doorlockd"), {"--check"});
+    EXPECT_EQ(clean.Wait(), 0) << clean.Output();
+    EXPECT_NE(clean.Output().find("[SysOption] DoorlockPortNo=" + std::to_string(port)),
+              std::string::npos);
+    EXPECT_NE(clean.Output().find("Record store: " + folder.Path("Client.db") + ": ready"),
+              std::string::npos);
+
+    folder.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=88x6\r\n");
+    ChildProcess typo(folder.Path("doorlockd"), {"--check"});
+    EXPECT_EQ(typo.Wait(), 1);
+    EXPECT_TRUE(typo.Output().starts_with(folder.Path("Option.ini") +
+                                          " [SysOption] DoorlockPortNo=88x6: 不是端口号, 按 8886 执行\n"))
+        << typo.Output();
+
+    folder.WriteFile("Option.ini", "");
+    std::filesystem::remove(folder.Path("Client.db"));
+    ChildProcess noStore(folder.Path("doorlockd"), {"--check", "--dir", folder.Dir()});
+    EXPECT_EQ(noStore.Wait(), 1);
+    EXPECT_NE(noStore.Output().find("Record store: " + folder.Path("Client.db") +
+                                    ": unable to open database file"),
+              std::string::npos)
+        << noStore.Output();
+    EXPECT_EQ(LogText(), "");
+    EXPECT_FALSE(folder.Exists("Client.db"));
+}
+
+TEST_F(DoorlockdTest, SetPasswordTakesTwoPipedLinesAndWritesOnlyThePassword) {
+    struct Case {
+        std::string input;
+        int status;
+        bool set;
+    };
+    const Case cases[] = {
+        {"Front Desk\nFront Desk\n", 0, true},
+        {"Front Desk\nFront desk\n", 1, false},
+        {"\n\n", 1, false},
+        {"Front Desk\n", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        folder.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=88x6\r\n");
+        ChildProcess tool(folder.Path("doorlockd"), {"--set-password"}, c.input);
+        EXPECT_EQ(tool.Wait(), c.status) << tool.Errors();
+        TSysOption settings(folder.Path("Option.ini"));
+        settings.Load();
+        EXPECT_EQ(settings.PasswordMatches("Front Desk"), c.set);
+        // The unusable port stays as the administrator wrote it, for --check to name.
+        EXPECT_NE(folder.ReadFile("Option.ini").find("DoorlockPortNo=88x6"), std::string::npos);
+    }
 }
 
 TEST_F(DoorlockdTest, LogsWhenNoAdministratorPasswordIsInForce) {

@@ -195,7 +195,9 @@ TEST_F(DoorlockMessageHandlerTest, ReadAndEraseAnswerWithTheirTexts) {
 TEST_F(DoorlockMessageHandlerTest, ClientDbPutInPlaceAfterStartIsUsed) {
     std::filesystem::remove(folder.Path("Client.db"));
     Start("SaveDoorlockRecord=1\r\n");
-    EXPECT_EQ(Log().front(), folder.Path("Client.db") + ": unable to open database file");
+    // The line names the file and says where journal rows go meanwhile.
+    EXPECT_EQ(Log().front(), folder.Path("Client.db") + ": unable to open database file (记录库暂不可用, "
+                             "每次操作时重试; 发卡记录先存入 " + folder.Path("Client.db.pending") + ")");
     EXPECT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1001"));
     std::filesystem::copy_file(std::filesystem::path(DOORLOCK_BIN_DIR) / "Client.db", folder.Path("Client.db"));
     EXPECT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1002"));

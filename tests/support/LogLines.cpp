@@ -49,3 +49,13 @@ std::vector<std::string> LogEntries(std::string_view text) {
     }
     return entries;
 }
+
+bool IsStartLine(const std::string& entry) {
+    static const std::regex start(R"(^\S+ \d+(\.\d+)+, 数据目录 .*, 端口 -?\d+$)");
+    return std::regex_match(entry, start);
+}
+
+std::vector<std::string> WithoutStartLines(std::vector<std::string> entries) {
+    std::erase_if(entries, IsStartLine);
+    return entries;
+}

@@ -20,3 +20,10 @@ std::vector<std::string> CrLfLines(std::string_view text, std::string* rest = nu
 
 // The entries without their stamps; an unstamped line belongs to the entry before it.
 std::vector<std::string> LogEntries(std::string_view text);
+
+// Whether the entry is the line a service starts its log with: program, version, data directory
+// and port.
+bool IsStartLine(const std::string& entry);
+
+// The entries without the start lines, for a test about what comes after them.
+std::vector<std::string> WithoutStartLines(std::vector<std::string> entries);

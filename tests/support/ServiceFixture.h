@@ -74,10 +74,10 @@ protected:
     }
 
     // The day's log file: its name in the folder, its text, its entries without their stamps (an
-    // entry keeps its unstamped continuation lines).
+    // entry keeps its unstamped continuation lines) and without the service's start lines.
     std::string LogName() const { return TLogFile::FileNameFor("", kNow); }
     std::string LogText() const { return ReadLogText(folder.Path(LogName())); }
-    std::vector<std::string> Log() const { return LogEntries(LogText()); }
+    std::vector<std::string> Log() const { return WithoutStartLines(LogEntries(LogText())); }
 
     std::vector<std::string> EncoderJournal() const { return folder.ReadLines("EncoderSim.log"); }
 

@@ -249,6 +249,37 @@ int32_t ProfileSnapshot::ReadInteger(std::string_view section, std::string_view 
     return ParseProfileInteger(*value).value_or(fallback);
 }
 
+std::vector<ProfileEntry> ProfileSnapshot::Entries() const {
+    std::vector<ProfileEntry> entries;
+    std::vector<std::string> sectionsSeen;
+    std::optional<std::string> section;  // nothing before the first section line
+    bool sectionRead = false;
+    size_t sectionStart = 0;
+    for (const std::string& line : lines_) {
+        if (const auto name = SectionName(line)) {
+            section = std::string(*name);
+            sectionRead = true;
+            for (const std::string& seen : sectionsSeen) {
+                sectionRead = sectionRead && !SameName(seen, *name);
+            }
+            sectionsSeen.push_back(*section);
+            sectionStart = entries.size();
+            continue;
+        }
+        const auto entry = EntryOf(line);
+        if (!entry) {
+            continue;
+        }
+        bool read = section && sectionRead;
+        for (size_t i = sectionStart; read && i < entries.size(); ++i) {
+            read = !SameName(entries[i].key, entry->key);
+        }
+        entries.push_back({section.value_or(""), std::string(entry->key),
+                           Truncated(Unquote(entry->value)), read});
+    }
+    return entries;
+}
+
 bool ProfileFile::ReadBool(std::string_view section, std::string_view key, bool fallback) const {
     return ReadInteger(section, key, fallback ? 1 : 0) != 0;
 }

@@ -9,11 +9,23 @@
 
 // The lines of a profile file as they were when read, decoded: many lookups for one read. Reads
 // by the rules of ProfileFile; a file that could not be read answers nothing.
+// One "Key=Value" line of a profile file, as ProfileSnapshot::Entries lists it.
+struct ProfileEntry {
+    std::string section;  // as written; empty before the first section line
+    std::string key;      // as written
+    std::string value;    // as ReadValue gives it
+    // False when a lookup never reaches the line: it stands before any section, in a second
+    // section of the same name, or after the same key in its section.
+    bool read = true;
+};
+
 class ProfileSnapshot {
 public:
     std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
     std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t fallback) const;
+    // Every key line, in file order.
+    std::vector<ProfileEntry> Entries() const;
 
 private:
     friend class ProfileFile;

@@ -1,0 +1,229 @@
+#include "host/SettingsCheck.h"
+
+#include "host/net/ClientFilter.h"
+#include "host/settings/Option.h"
+#include "host/settings/ProfileFile.h"
+#include "host/settings/SysOption.h"
+
+#include <strings.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// What is wrong with a value, or nothing; given the settings as loaded, which hold what is
+// taken instead.
+using ValueCheck = std::function<std::optional<std::string>(
+    const std::string& value, const TOption& option, const TSysOption& sysOption)>;
+
+struct KnownKey {
+    const char* section;
+    const char* key;
+    ValueCheck check;  // empty: any value will do
+    bool secret = false;
+};
+
+bool IsWholeNumber(const std::string& value) { return ParseProfileInteger(value).has_value(); }
+
+ValueCheck Port(int32_t TSysOption::*field) {
+    return [field](const std::string& value, const TOption&, const TSysOption& sysOption)
+               -> std::optional<std::string> {
+        const auto number = ParseProfileInteger(value);
+        if (!number) {
+            return "不是端口号, 按 " + std::to_string(sysOption.*field) + " 执行";
+        }
+        if (*number < 0 || *number > 65535) {
+            return std::string("不在 0-65535 之内, 服务器无法在此端口监听");
+        }
+        return std::nullopt;
+    };
+}
+
+ValueCheck Switch(bool TSysOption::*field) {
+    return [field](const std::string& value, const TOption&, const TSysOption& sysOption)
+               -> std::optional<std::string> {
+        if (value == "0" || value == "1") {
+            return std::nullopt;
+        }
+        return std::string("不是 0 或 1, 按 ") + (sysOption.*field ? "1" : "0") + " 执行";
+    };
+}
+
+ValueCheck Minutes(int32_t TSysOption::*field) {
+    return [field](const std::string& value, const TOption&, const TSysOption& sysOption)
+               -> std::optional<std::string> {
+        if (IsWholeNumber(value)) {
+            return std::nullopt;
+        }
+        return "不是分钟数, 按 " + std::to_string(sysOption.*field) + " 执行";
+    };
+}
+
+std::optional<std::string> IdleTimeout(const std::string& value, const TOption&,
+                                       const TSysOption&) {
+    const auto number = ParseProfileInteger(value);
+    if (number && *number >= 0) {
+        return std::nullopt;
+    }
+    return "不是秒数 (0 为不限), 按 " + std::to_string(kDefaultIdleTimeoutSeconds) + " 执行";
+}
+
+std::optional<std::string> ConnectionCount(const std::string& value, const TOption&,
+                                           const TSysOption&) {
+    const auto number = ParseProfileInteger(value);
+    if (number && *number > 0) {
+        return std::nullopt;
+    }
+    return "不是正整数, 按 " + std::to_string(kDefaultMaxConnections) + " 执行";
+}
+
+std::optional<std::string> AllowedClients(const std::string& value, const TOption&,
+                                          const TSysOption&) {
+    std::vector<std::string> rejected;
+    const TClientFilter filter = TClientFilter::Parse(value, rejected);
+    std::string problem;
+    for (const std::string& entry : rejected) {
+        problem += (problem.empty() ? "" : ", ") + ("'" + entry + "'");
+    }
+    if (!problem.empty()) {
+        problem += " 不是地址或网段, 已忽略";
+    }
+    if (filter.AllowsNone()) {
+        problem += std::string(problem.empty() ? "" : "; ") + "没有可用的地址或网段, 不接受任何客户端";
+    }
+    return problem.empty() ? std::nullopt : std::optional(problem);
+}
+
+std::optional<std::string> PortName(const std::string&, const TOption& option, const TSysOption&) {
+    if (option.PortIndex() >= 0) {
+        return std::nullopt;
+    }
+    return std::string("不是 USB 或 COM1-COM8 (区分大小写), 编码器会拒绝");
+}
+
+std::optional<std::string> SoftwareName(const std::string&, const TOption& option,
+                                        const TSysOption&) {
+    if (option.SoftwareCode() >= 0) {
+        return std::nullopt;
+    }
+    return std::string("不是 CHS, FHS, FHS-B, THS, MHS, FHS-MB 之一 (区分大小写), 编码器会拒绝");
+}
+
+std::optional<std::string> VersionName(const std::string& value, const TOption&,
+                                       const TSysOption&) {
+    if (value == "V91" || value == "V84") {
+        return std::nullopt;
+    }
+    return std::string("不是 V91 或 V84, 按版本代码 8 打开编码器");
+}
+
+const std::vector<KnownKey>& KnownKeys() {
+    static const std::vector<KnownKey> keys{
+        {TSysOption::kSection, "Password", {}, true},
+        {TSysOption::kSection, "DoorlockPortNo", Port(&TSysOption::DoorlockPortNo)},
+        {TSysOption::kSection, "PolicePortNo", Port(&TSysOption::PolicePortNo)},
+        {TSysOption::kSection, "MemberPortNo", Port(&TSysOption::MemberPortNo)},
+        {TSysOption::kSection, "ScanPortNo", Port(&TSysOption::ScanPortNo)},
+        {TSysOption::kSection, "IdleTimeoutSeconds", IdleTimeout},
+        {TSysOption::kSection, "MaxConnections", ConnectionCount},
+        {TSysOption::kSection, "AllowedClients", AllowedClients},
+        {TOption::kSection, "PortName", PortName},
+        {TOption::kSection, "SoftwareName", SoftwareName},
+        {TOption::kSection, "VersionName", VersionName},
+        {TOption::kSection, "Server", {}},
+        {TOption::kSection, "CommonGate", {}},
+        {TSysOption::kDoorlockSection, "DelayMinutes", Minutes(&TSysOption::DelayMinutes)},
+        {TSysOption::kDoorlockSection, "DelayMinutes2", Minutes(&TSysOption::DelayMinutes2)},
+        {TSysOption::kDoorlockSection, "UseNativeDoorlockDb",
+         Switch(&TSysOption::UseNativeDoorlockDb)},
+        {TSysOption::kDoorlockSection, "SaveDoorlockRecord", Switch(&TSysOption::SaveDoorlockRecord)},
+    };
+    return keys;
+}
+
+bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+bool IsKnownSection(const std::string& section) {
+    return SameName(section, TSysOption::kSection) || SameName(section, TOption::kSection);
+}
+
+const KnownKey* Find(const ProfileEntry& entry) {
+    for (const KnownKey& known : KnownKeys()) {
+        if (SameName(entry.section, known.section) && SameName(entry.key, known.key)) {
+            return &known;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckSettings(const std::string& optionFile) {
+    TOption option(optionFile);
+    option.Load();
+    TSysOption sysOption(optionFile);
+    sysOption.Load();
+
+    std::vector<std::string> findings;
+    std::vector<std::string> unknownSections;
+    for (const ProfileEntry& entry : ProfileFile(optionFile).Snapshot().Entries()) {
+        const KnownKey* known = Find(entry);
+        const std::string setting = entry.key + "=" + (known && known->secret ? "***" : entry.value);
+        const std::string where = optionFile + " [" + entry.section + "] " + setting + ": ";
+        if (entry.section.empty()) {
+            findings.push_back(optionFile + " " + setting + ": 不在任何节中, 不起作用");
+        } else if (!IsKnownSection(entry.section)) {
+            bool reported = false;
+            for (const std::string& section : unknownSections) {
+                reported = reported || SameName(section, entry.section.c_str());
+            }
+            if (!reported) {
+                unknownSections.push_back(entry.section);
+                findings.push_back(optionFile + " [" + entry.section +
+                                   "]: 未知的节 (拼写错误?), 其中的设置不起作用");
+            }
+        } else if (!known) {
+            findings.push_back(where + "未知的键 (拼写错误?), 不起作用");
+        } else if (!entry.read) {
+            findings.push_back(where + "重复, 不起作用 (以前面的为准)");
+        } else if (known->check) {
+            if (const auto problem = known->check(entry.value, option, sysOption)) {
+                findings.push_back(where + *problem);
+            }
+        }
+    }
+    return findings;
+}
+
+std::vector<std::string> SettingsInForce(const TOption& option, const TSysOption& sysOption) {
+    const auto line = [](const char* section, const char* key, const std::string& value) {
+        return std::string("[") + section + "] " + key + "=" + value;
+    };
+    const auto number = [](int32_t value) { return std::to_string(value); };
+    const char* const sys = TSysOption::kSection;
+    const char* const lock = TSysOption::kDoorlockSection;
+    return {
+        line(sys, "Password", sysOption.Password ? "(已设置)" : "(未设置)"),
+        line(sys, "DoorlockPortNo", number(sysOption.DoorlockPortNo)),
+        line(sys, "PolicePortNo", number(sysOption.PolicePortNo)),
+        line(sys, "MemberPortNo", number(sysOption.MemberPortNo)),
+        line(sys, "ScanPortNo", number(sysOption.ScanPortNo)),
+        line(sys, "IdleTimeoutSeconds",
+             number(sysOption.IdleTimeoutSeconds >= 0 ? sysOption.IdleTimeoutSeconds
+                                                      : kDefaultIdleTimeoutSeconds)),
+        line(sys, "MaxConnections",
+             number(sysOption.MaxConnections > 0 ? sysOption.MaxConnections
+                                                 : kDefaultMaxConnections)),
+        line(sys, "AllowedClients", sysOption.AllowedClients),
+        line(TOption::kSection, "PortName", option.PortName),
+        line(TOption::kSection, "SoftwareName", option.SoftwareName),
+        line(TOption::kSection, "VersionName", option.VersionName),
+        line(TOption::kSection, "Server", option.Server),
+        line(TOption::kSection, "CommonGate", option.CommonGate),
+        line(lock, "DelayMinutes", number(sysOption.DelayMinutes)),
+        line(lock, "DelayMinutes2", number(sysOption.DelayMinutes2)),
+        line(lock, "UseNativeDoorlockDb", sysOption.UseNativeDoorlockDb ? "1" : "0"),
+        line(lock, "SaveDoorlockRecord", sysOption.SaveDoorlockRecord ? "1" : "0"),
+    };
+}

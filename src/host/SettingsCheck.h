@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TOption;
+class TSysOption;
+
+// What an administrator needs to hear about Option.ini before the service relies on it: every
+// setting that is present but cannot be used as written (a port that is no number, a switch that
+// is not 0 or 1, an encoder name the encoder would refuse, a section or key the service does not
+// know, a key a lookup never reaches), one line each naming the file, the section, the key and
+// its value and what is taken instead. A password's value is never shown. None for a missing
+// file: every setting then has its default.
+std::vector<std::string> CheckSettings(const std::string& optionFile);
+
+// The settings in force, one "[Section] Key=value" line each; the password only as set or not.
+std::vector<std::string> SettingsInForce(const TOption& option, const TSysOption& sysOption);

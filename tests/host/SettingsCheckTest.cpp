@@ -1,0 +1,108 @@
+#include "host/SettingsCheck.h"
+
+#include "host/settings/Option.h"
+#include "host/settings/SysOption.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SettingsCase {
+    const char* name;
+    std::string file;
+    std::vector<std::string> findings;  // without the leading path of the file
+};
+
+class SettingsCheckTest : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsCheckTest, NamesWhatCannotBeUsedAndWhatIsTakenInstead) {
+    Sandbox sandbox;
+    sandbox.WriteFile("Option.ini", GetParam().file);
+    std::vector<std::string> expected;
+    for (const std::string& finding : GetParam().findings) {
+        expected.push_back(sandbox.Path("Option.ini") + " " + finding);
+    }
+    EXPECT_EQ(CheckSettings(sandbox.Path("Option.ini")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadValues, SettingsCheckTest,
+    testing::Values(
+        SettingsCase{"usable",
+                     "[SysOption]\r\nDoorlockPortNo=0x22B6\r\nPassword=x\r\nMaxConnections=5\r\n"
+                     "AllowedClients=10.0.0.0/8, ::1\r\n[doorlockoption]\r\nPortName=USB\r\n"
+                     "SoftwareName=FHS-B\r\nVersionName=V84\r\nDelayMinutes=-5\r\n"
+                     "SaveDoorlockRecord=1\r\n; a comment\r\n",
+                     {}},
+        SettingsCase{"ports",
+                     "[SysOption]\r\nDoorlockPortNo=88x6\r\nPolicePortNo=70000\r\nMemberPortNo=\r\n",
+                     {"[SysOption] DoorlockPortNo=88x6: 不是端口号, 按 8886 执行",
+                      "[SysOption] PolicePortNo=70000: 不在 0-65535 之内, 服务器无法在此端口监听",
+                      "[SysOption] MemberPortNo=: 不是端口号, 按 8883 执行"}},
+        SettingsCase{"switches and minutes",
+                     "[DoorlockOption]\r\nSaveDoorlockRecord=yes\r\nUseNativeDoorlockDb=2\r\n"
+                     "DelayMinutes=ten\r\n",
+                     {"[DoorlockOption] SaveDoorlockRecord=yes: 不是 0 或 1, 按 0 执行",
+                      "[DoorlockOption] UseNativeDoorlockDb=2: 不是 0 或 1, 按 1 执行",
+                      "[DoorlockOption] DelayMinutes=ten: 不是分钟数, 按 0 执行"}},
+        SettingsCase{"encoder names",
+                     "[DoorlockOption]\r\nPortName=com1\r\nSoftwareName=XYZ\r\nVersionName=V90\r\n",
+                     {"[DoorlockOption] PortName=com1: 不是 USB 或 COM1-COM8 (区分大小写), 编码器会拒绝",
+                      "[DoorlockOption] SoftwareName=XYZ: 不是 CHS, FHS, FHS-B, THS, MHS, FHS-MB 之一 "
+                      "(区分大小写), 编码器会拒绝",
+                      "[DoorlockOption] VersionName=V90: 不是 V91 或 V84, 按版本代码 8 打开编码器"}},
+        SettingsCase{"connections",
+                     "[SysOption]\r\nIdleTimeoutSeconds=-1\r\nMaxConnections=0\r\n"
+                     "AllowedClients=10.0.0.300, pms\r\n",
+                     {"[SysOption] IdleTimeoutSeconds=-1: 不是秒数 (0 为不限), 按 60 执行",
+                      "[SysOption] MaxConnections=0: 不是正整数, 按 200 执行",
+                      "[SysOption] AllowedClients=10.0.0.300, pms: '10.0.0.300', 'pms' 不是地址或网段, "
+                      "已忽略; 没有可用的地址或网段, 不接受任何客户端"}},
+        // A typo, a key outside any section, a repeated key or section: read never, so named.
+        // The password's value is never shown.
+        SettingsCase{"typos",
+                     "Stray=1\r\n[SysOption]\r\nDoorlockPort=8886\r\nPassword=a\r\nPASSWORD=b\r\n"
+                     "[Sysoptoin]\r\nx=1\r\ny=2\r\n[SysOption]\r\nDoorlockPortNo=1\r\n",
+                     {"Stray=1: 不在任何节中, 不起作用",
+                      "[SysOption] DoorlockPort=8886: 未知的键 (拼写错误?), 不起作用",
+                      "[SysOption] PASSWORD=***: 重复, 不起作用 (以前面的为准)",
+                      "[Sysoptoin]: 未知的节 (拼写错误?), 其中的设置不起作用",
+                      "[SysOption] DoorlockPortNo=1: 重复, 不起作用 (以前面的为准)"}}),
+    [](const testing::TestParamInfo<SettingsCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+TEST(SettingsCheckTest, MissingFileHasNothingToReport) {
+    Sandbox sandbox;
+    EXPECT_TRUE(CheckSettings(sandbox.Path("Option.ini")).empty());
+}
+
+TEST(SettingsCheckTest, SettingsInForceShowThePasswordOnlyAsSet) {
+    Sandbox sandbox;
+    sandbox.WriteFile("Option.ini",
+                      "[SysOption]\r\nPassword=Secret\r\nMaxConnections=-3\r\n"
+                      "[DoorlockOption]\r\nPortName=USB\r\n");
+    TOption option(sandbox.Path("Option.ini"));
+    option.Load();
+    TSysOption sysOption(sandbox.Path("Option.ini"));
+    sysOption.Load();
+    const std::vector<std::string> lines = SettingsInForce(option, sysOption);
+    EXPECT_EQ(lines.front(), "[SysOption] Password=(已设置)");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[SysOption] MaxConnections=200"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[DoorlockOption] PortName=USB"), lines.end());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("Secret"), std::string::npos) << line;
+    }
+}
+
+}  // namespace
