@@ -2,6 +2,7 @@
 
 #include "host/net/RequestFraming.h"
 #include "host/queue/EncoderQueue.h"
+#include "host/text/TextTrim.h"
 
 #include <asio/awaitable.hpp>
 #include <asio/io_context.hpp>
@@ -46,12 +47,8 @@ constexpr int kMaxDrainReads = 4;
 
 // The request's type as the log may show it: it comes from the peer, so no line breaks and no
 // more than a short name's length.
-std::string LoggableType(std::string type) {
-    if (type.size() > kMaxLoggedTypeChars) {
-        type.resize(kMaxLoggedTypeChars);
-    }
-    std::replace_if(type.begin(), type.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }, '?');
-    return type.empty() ? "?" : type;
+std::string LoggableType(const std::string& type) {
+    return type.empty() ? "?" : LoggableText(type, kMaxLoggedTypeChars);
 }
 
 // Received bytes land here first: a read never waits, so one buffer per I/O thread serves every
