@@ -1,5 +1,6 @@
 #include "doorlock/DoorlockMessageHandler.h"
 
+#include "host/xml/RequestRefusal.h"
 #include "host/xml/XmlReader.h"
 #include "doorlock/GuestCardIssue.h"
 #include "host/text/DateTime.h"
@@ -9,6 +10,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <strings.h>
 
@@ -45,6 +47,19 @@ std::optional<bool> ReadNonZeroNumber(std::string_view text) {
     return error == std::errc::result_out_of_range || number != 0;
 }
 
+// A requested check-in or check-out: the date text, one blank, the time text. Throws
+// TRequestRefused naming the time and showing the text when it is no date and time.
+TDateTime RequestedTime(const std::string& date, const std::string& time, const char* which) {
+    const std::string text = date + " " + time;
+    try {
+        return ParseDateTime(text);
+    } catch (const std::invalid_argument&) {
+        throw TRequestRefused("IssueCard 请求的" + std::string(which) + " '" +
+                              LoggableText(text, kMaxLoggedRequestText) +
+                              "' 无效 (应为 yyyy-MM-dd hh:mm[:ss])");
+    }
+}
+
 }  // namespace
 
 bool ReadCopyFlag(const std::string& text) {
@@ -59,12 +74,26 @@ TDoorlockMessageHandler::TDoorlockMessageHandler(const TDoorlockServices& servic
 void TDoorlockMessageHandler::HandleMessage(TConnection& connection, const std::string& request) {
     TLogFile& log = services_.log;
     log.WriteLog("收到消息: \r\n" + request);
+    // A request that ends without a reply says why in one line.
+    std::string type;
+    try {
+        const TXmlDocument document = LoadRequest(request);
+        const TXmlNode root = document.Root();
+        type = TrimBlanksAndControls(root.Attribute("type"));
+        Serve(connection, root, type);
+    } catch (const TRequestRefused& refusal) {
+        log.WriteLog(NoReplyLine(refusal.what()));
+    } catch (const std::exception& error) {
+        log.WriteLog(NoReplyLine(ErrorReason(type, error.what())));
+    } catch (...) {
+        log.WriteLog(NoReplyLine(ErrorReason(type, "?")));
+    }
+}
 
-    TXmlDocument document;
+void TDoorlockMessageHandler::Serve(TConnection& connection, const TXmlNode& root,
+                                    const std::string& type) {
+    TLogFile& log = services_.log;
     TDoorlockResponse response;
-    document.LoadFromText(request);
-    const TXmlNode root = document.Root();
-    const std::string type = TrimBlanksAndControls(root.Attribute("type"));
     log.WriteLog("执行操作->");
 
     if (type == "IssueCard") {
@@ -90,12 +119,15 @@ void TDoorlockMessageHandler::HandleMessage(TConnection& connection, const std::
         response = {"", ok ? "200" : "500", ok ? "注销卡成功 " : "注销卡失败 ", 0};
         log.WriteLog(ok ? "注销卡成功" : "注销卡失败");
         SendResponse(connection, response);
+    } else {
+        log.WriteLog(NoReplyLine(UnknownTypeReason(type)));
     }
     log.WriteLog("完成一次操作");
 }
 
 bool TDoorlockMessageHandler::DoIssueCard(const TXmlNode& root, int64_t& cardNo) {
     // Every field and both dates are read before anything reaches the encoder or the store.
+    RequireChildren(root, 11, "IssueCard");
     std::string texts[11];
     for (int position = 1; position <= 10; ++position) {
         texts[position] = root.Child(position).Text();
@@ -107,8 +139,8 @@ bool TDoorlockMessageHandler::DoIssueCard(const TXmlNode& root, int64_t& cardNo)
     card.floorCode = texts[3];
     card.roomNo = texts[4];
     card.guestName = texts[5];
-    const TDateTime requestedIn = ParseDateTime(texts[6] + " " + texts[7]);
-    const TDateTime requestedOut = ParseDateTime(texts[8] + " " + texts[9]);
+    const TDateTime requestedIn = RequestedTime(texts[6], texts[7], "入住时间");
+    const TDateTime requestedOut = RequestedTime(texts[8], texts[9], "离店时间");
     card.checkIn = AddMinutes(requestedIn, -settings.DelayMinutes);
     card.checkOut = AddMinutes(requestedOut, settings.DelayMinutes2);
     card.isCopy = ReadCopyFlag(texts[10]);

@@ -24,9 +24,10 @@ std::string DoorResponseToXml(const TDoorlockResponse& response);
 bool ReadCopyFlag(const std::string& text);
 
 // Carries out one door-lock request (IssueCard, ReadCard, EraseCard) and answers with a
-// DoorResponse. A request that does not parse, lacks a field or holds a bad date ends with an
-// exception and no reply; an unknown type gets no reply. An IssueCard for an empty room, or whose
-// check-out is not after its check-in, is answered as a failed issue without reaching the encoder.
+// DoorResponse. A request that does not parse, has an unknown type, lacks a field or holds a bad
+// date gets no reply, and the log says why in one line (RequestRefusal.h). An IssueCard for an
+// empty room, or whose check-out is not after its check-in, is answered as a failed issue without
+// reaching the encoder.
 class TDoorlockMessageHandler final : public TMessageHandler {
 public:
     explicit TDoorlockMessageHandler(const TDoorlockServices& services);
@@ -34,11 +35,17 @@ public:
     void HandleMessage(TConnection& connection, const std::string& request) override;
     std::string RequestType(const std::string& request) const override;
 
+    // Throws TRequestRefused when the root has fewer than eleven child nodes or a date does not
+    // parse; nothing has then reached the encoder or the store.
     bool DoIssueCard(const TXmlNode& root, int64_t& cardNo);
     bool DoReadCard(int64_t& cardNo);
     bool DoEraseCard();
     void SendResponse(TConnection& connection, const TDoorlockResponse& response);
 
 private:
+    // Carries out a parsed request by its type; an unknown type is logged and gets no reply.
+    // Throws TRequestRefused for an IssueCard that lacks a field or holds a bad date.
+    void Serve(TConnection& connection, const TXmlNode& root, const std::string& type);
+
     TDoorlockServices services_;
 };

@@ -1,8 +1,10 @@
 #include "modes/MemberMessageHandler.h"
 
+#include "host/xml/RequestRefusal.h"
 #include "host/xml/XmlReader.h"
 #include "host/xml/XmlElement.h"
 #include "host/text/TextTrim.h"
+#include "host/text/WholeNumber.h"
 
 namespace {
 
@@ -10,6 +12,18 @@ namespace {
 int32_t ChannelAt(const TXmlNode& root, int position) {
     const TXmlNode child = root.Child(position);
     return child.Exists() ? child.IntegerOr(-1) : -1;
+}
+
+// The read flag of a ReadMemberCard request: yes when child 1 holds the whole number 1. Throws
+// TRequestRefused, showing the text, when it holds no whole number.
+bool ReadFlagOf(const TXmlNode& root) {
+    const std::string text = root.Child(1).Text();
+    const auto flag = ParseWholeNumber(text);
+    if (!flag) {
+        throw TRequestRefused("ReadMemberCard 请求的读卡标志 '" +
+                              LoggableText(text, kMaxLoggedRequestText) + "' 不是整数");
+    }
+    return *flag == 1;
 }
 
 }  // namespace
@@ -29,13 +43,27 @@ TMemberMessageHandler::TMemberMessageHandler(TLogFile& log, TBaseMember* provide
 
 void TMemberMessageHandler::HandleMessage(TConnection& connection, const std::string& request) {
     log_.WriteLog("收到消息: \r\n" + request);
-    TMemberResponse response;
-    TXmlDocument document;
-    document.LoadFromText(request);
-    const TXmlNode root = document.Root();
-    const std::string operation = TrimBlanksAndControls(root.Attribute("type"));
+    // A request that ends without a reply says why in one line.
+    std::string operation;
+    try {
+        const TXmlDocument document = LoadRequest(request);
+        const TXmlNode root = document.Root();
+        operation = TrimBlanksAndControls(root.Attribute("type"));
+        Serve(connection, root, operation);
+    } catch (const TRequestRefused& refusal) {
+        log_.WriteLog(NoReplyLine(refusal.what()));
+    } catch (const std::exception& error) {
+        log_.WriteLog(NoReplyLine(ErrorReason(operation, error.what())));
+    } catch (...) {
+        log_.WriteLog(NoReplyLine(ErrorReason(operation, "?")));
+    }
+}
 
+void TMemberMessageHandler::Serve(TConnection& connection, const TXmlNode& root,
+                                  const std::string& operation) {
+    TMemberResponse response;
     if (operation == "WriteMemberCard") {
+        RequireChildren(root, 5, operation);
         const std::string cardNo = root.Child(1).Text();
         const bool ok = WriteMemberCard(root);
         response.ResultCode = ok ? "200" : "500";
@@ -44,7 +72,8 @@ void TMemberMessageHandler::HandleMessage(TConnection& connection, const std::st
         log_.WriteLog((ok ? "写卡成功,卡号为:" : "写卡失败,卡号为:") + cardNo);
         SendResponse(connection, response);
     } else if (operation == "ReadMemberCard") {
-        const bool readFlag = root.Child(1).Integer() == 1;
+        RequireChildren(root, 2, operation);
+        const bool readFlag = ReadFlagOf(root);
         const int32_t channel = ChannelAt(root, 2);
         std::string cardNo, password, expireDate, guestName, score;
         if (ReadMemberCard(readFlag, cardNo, password, expireDate, guestName, score, channel)) {
@@ -56,6 +85,8 @@ void TMemberMessageHandler::HandleMessage(TConnection& connection, const std::st
             log_.WriteLog("读卡失败");
         }
         SendResponse(connection, response);
+    } else {
+        log_.WriteLog(NoReplyLine(UnknownTypeReason(operation)));
     }
 }
 

@@ -24,8 +24,9 @@ struct TMemberResponse {
 std::string FilterCardNo(const std::string& cardNo);
 
 // Carries out one member-card request (WriteMemberCard, ReadMemberCard) through the installed
-// member-card provider and answers with a member DoorResponse. A request that does not parse, lacks
-// a child or has a read flag that is no whole number ends with an exception and no reply.
+// member-card provider and answers with a member DoorResponse. A request that does not parse, has
+// an unknown type, lacks a child or has a read flag that is no whole number gets no reply, and the
+// log says why in one line (RequestRefusal.h).
 class TMemberMessageHandler final : public TMessageHandler {
 public:
     // provider may be null: every card operation then fails.
@@ -39,10 +40,14 @@ public:
                         std::string& guestName, std::string& score, int32_t channel);
     void SendResponse(TConnection& connection, const TMemberResponse& response);
 
-    // The reply text: eight elements in order, Password last; no escaping.
+    // The reply text: eight elements in order, Password last; texts XML-escaped (XmlElement).
     static std::string ResponseToXml(const TMemberResponse& response);
 
 private:
+    // Carries out a parsed request by its operation; an unknown one is logged and gets no reply.
+    // Throws TRequestRefused for a request that lacks a child or has a bad read flag.
+    void Serve(TConnection& connection, const TXmlNode& root, const std::string& operation);
+
     TLogFile& log_;
     TBaseMember* provider_;
 };

@@ -1,7 +1,9 @@
 #include "modes/PoliceMessageHandler.h"
 
+#include "host/xml/RequestRefusal.h"
 #include "host/xml/XmlReader.h"
 #include "host/xml/XmlElement.h"
+#include "host/text/TextTrim.h"
 #include "host/text/WholeNumber.h"
 
 #include <stdexcept>
@@ -34,7 +36,21 @@ void TPoliceMessageHandler::HandleMessage(TConnection& connection, const std::st
         log_.WriteLog("未安装客人数据来源, 不作应答");
         return;
     }
-    SendResponse(connection, provider_->GetCurrentGuest());
+    // A query that ends without a reply says why in one line.
+    try {
+        const TGuestInfo* guest = provider_->GetCurrentGuest();
+        if (guest && !ParseWholeNumber(guest->GenderID)) {
+            log_.WriteLog(NoReplyLine("客人数据的 GenderID '" +
+                                      LoggableText(guest->GenderID, kMaxLoggedRequestText) +
+                                      "' 不是整数"));
+            return;
+        }
+        SendResponse(connection, guest);
+    } catch (const std::exception& error) {
+        log_.WriteLog(NoReplyLine(ErrorReason("", error.what())));
+    } catch (...) {
+        log_.WriteLog(NoReplyLine(ErrorReason("", "?")));
+    }
 }
 
 void TPoliceMessageHandler::SendResponse(TConnection& connection, const TGuestInfo* guest) {

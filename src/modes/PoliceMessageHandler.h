@@ -15,7 +15,9 @@ std::string GuestToXml(const TGuestInfo& guest);
 // The reply for a guest, or "<PoliceResponse></PoliceResponse>" when there is none.
 std::string PoliceResponseText(const TGuestInfo* guest);
 
-// Answers every request, whatever it holds, with the provider's current guest.
+// Answers every request, whatever it holds, with the provider's current guest. A guest whose
+// GenderID is no whole number, or a provider that fails, gets no reply, and the log says why in
+// one line (RequestRefusal.h).
 class TPoliceMessageHandler final : public TMessageHandler {
 public:
     // provider may be null: the request is logged, with a line saying no guest data source is

@@ -32,7 +32,8 @@ TEST_F(DoorlockMessageHandlerTest, TypeIsTrimmedButCaseSensitive) {
     EXPECT_EQ(Send(lower), "(none)");
     const Lines log = Log();
     EXPECT_EQ(Lines(log.begin() + static_cast<std::ptrdiff_t>(before), log.end()),
-              (Lines{"收到消息: \r\n" + lower, "执行操作->", "完成一次操作"}));
+              (Lines{"收到消息: \r\n" + lower, "执行操作->", "未知的请求类型 'issuecard', 不作应答",
+                     "完成一次操作"}));
 }
 
 TEST_F(DoorlockMessageHandlerTest, RequestsThatCannotBeServedGetNoReplyAndNeverReachTheEncoder) {
@@ -203,6 +204,56 @@ TEST_F(DoorlockMessageHandlerTest, ClientDbPutInPlaceAfterStartIsUsed) {
     EXPECT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1002"));
     // The row the missing store could not take waited in the pending file and went in first.
     EXPECT_EQ(Query("select CardNo from T_IssueCardRecord"), (Rows{{"1001"}, {"1002"}}));
+}
+
+// A request that gets no reply leaves one line that says why, so an integrator can find the
+// mistake: the type when it is known, texts of the request short and without control characters.
+TEST_F(DoorlockMessageHandlerTest, RequestWithoutReplyLogsWhyInOneLine) {
+    Start();
+    const std::string badDate = "' 无效 (应为 yyyy-MM-dd hh:mm[:ss]), 不作应答";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "请求为空或不是有效的 UTF-8, 不作应答"},
+        {"<DoorRequest type=\"ReadCard\">\xC3(</DoorRequest>",
+         "请求为空或不是有效的 UTF-8, 不作应答"},
+        {"not xml at all", "请求不是有效的 XML (No document element found, 字节偏移 14), 不作应答"},
+        {"<DoorRequest type=\"ReadCard\">",
+         "请求不是有效的 XML (Start-end tags mismatch, 字节偏移 28), 不作应答"},
+        {"<DoorRequest/>", "请求没有类型 (根元素的 type 属性缺少或为空), 不作应答"},
+        {"<DoorRequest type=\" \t\"/>", "请求没有类型 (根元素的 type 属性缺少或为空), 不作应答"},
+        {"<DoorRequest type=\"issuecard\"/>", "未知的请求类型 'issuecard', 不作应答"},
+        {"<DoorRequest type=\"Read&#1;&#10;Card\"/>", "未知的请求类型 'Read??Card', 不作应答"},
+        {"<DoorRequest type=\"" + std::string(100, 'x') + "\"/>",
+         "未知的请求类型 '" + std::string(64, 'x') + "...', 不作应答"},
+        {"<DoorRequest type=\"IssueCard\"/>",
+         "IssueCard 请求只有 0 个子节点, 需要 11 个, 不作应答"},
+        {"<DoorRequest type=\"IssueCard\"><RequestID/><A>R</A><A>00</A><A>01</A><A>01</A><A>G</A>"
+         "<A>2008-12-01</A><A>14:00</A><A>2008-12-03</A><A>12:00</A></DoorRequest>",
+         "IssueCard 请求只有 10 个子节点, 需要 11 个, 不作应答"},
+        {IssueCardRequest("01", "0", "2008-13-01</A><A>14:00:00"),
+         "IssueCard 请求的入住时间 '2008-13-01 14:00:00" + badDate},
+        {IssueCardRequest("01", "0", "2008-12-01T14:00</A><A>"),
+         "IssueCard 请求的入住时间 '2008-12-01T14:00 " + badDate},
+        {IssueCardRequest("01", "0", "2008-12-01\r\n</A><A>14:00:00"),
+         "IssueCard 请求的入住时间 '2008-12-01?? 14:00:00" + badDate},
+        {IssueCardRequest("01", "0", "2008-12-01</A><A>14:00:00", "2008-12-03</A><A>"),
+         "IssueCard 请求的离店时间 '2008-12-03 " + badDate},
+        // A comment among the children is a child node too: every field after it moves by one.
+        {IssueCardRequest("01", "0", "2008-12-01</A><!--入住--><A>14:00:00"),
+         "IssueCard 请求的入住时间 '2008-12-01 入住" + badDate},
+    };
+    for (const auto& [request, line] : cases) {
+        const size_t before = Log().size();
+        EXPECT_EQ(Send(request), "(none)") << request;
+        const Lines log = Log();
+        const Lines added(log.begin() + static_cast<std::ptrdiff_t>(before), log.end());
+        EXPECT_EQ(std::count(added.begin(), added.end(), line), 1) << request << "\n"
+                                                                   << added.back();
+        const auto saysNoReply = [](const std::string& entry) {
+            return entry.ends_with("不作应答");
+        };
+        EXPECT_EQ(std::count_if(added.begin(), added.end(), saysNoReply), 1) << request;
+    }
+    EXPECT_EQ(EncoderJournal().size(), 1u);  // only the session opened at start-up
 }
 
 // Captures what a handler sends, without a socket.

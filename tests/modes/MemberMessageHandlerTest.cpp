@@ -96,14 +96,16 @@ TEST_F(MemberMessageHandlerTest, WriteChannelAndChildren) {
     OnQueue([&] { member->calls.clear(); });
     EXPECT_EQ(Send(WriteRequest("<N>A-1</N><B>x</B><C>y</C>")), "(none)");
     EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(Log().back(), "收到消息: \r\n" + WriteRequest("<N>A-1</N><B>x</B><C>y</C>"));
+    EXPECT_EQ(Log().rbegin()[1], "收到消息: \r\n" + WriteRequest("<N>A-1</N><B>x</B><C>y</C>"));
+    EXPECT_EQ(Log().back(), "WriteMemberCard 请求只有 4 个子节点, 需要 5 个, 不作应答");
 }
 
 TEST_F(MemberMessageHandlerTest, TypeIsTrimmedButCaseSensitive) {
     StartWith();
     EXPECT_NE(Send(ReadRequest("<F>1</F>", "  ReadMemberCard\t")), "(none)");
     EXPECT_EQ(Send(ReadRequest("<F>1</F>", "readmembercard")), "(none)");
-    EXPECT_EQ(Log().back(), "收到消息: \r\n" + ReadRequest("<F>1</F>", "readmembercard"));
+    EXPECT_EQ(Log().rbegin()[1], "收到消息: \r\n" + ReadRequest("<F>1</F>", "readmembercard"));
+    EXPECT_EQ(Log().back(), "未知的请求类型 'readmembercard', 不作应答");
 }
 
 TEST_F(MemberMessageHandlerTest, FailuresEchoTheWrittenNumberAndDropWhatWasRead) {
@@ -135,6 +137,67 @@ TEST_F(MemberMessageHandlerTest, WithoutAProviderEveryCardOperationFails) {
     EXPECT_EQ(Send(WriteRequest("<N>88</N><B/><C/><D/>")), MemberReply("500", "写卡失败", "88"));
     EXPECT_EQ(Send(ReadRequest("<F>1</F>")), MemberReply("500", "读卡失败", ""));
     EXPECT_EQ(Send(WriteRequest("<N>88</N><B/><C/>")), "(none)");
+}
+
+// A request that gets no reply leaves one line that says why, so an integrator can find the
+// mistake; the provider is never asked.
+TEST_F(MemberMessageHandlerTest, RequestWithoutReplyLogsWhyInOneLine) {
+    StartWith();
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "请求为空或不是有效的 UTF-8, 不作应答"},
+        {"<Member type=\"ReadMemberCard\"><Id/><F>1</F>",
+         "请求不是有效的 XML (Start-end tags mismatch, 字节偏移 42), 不作应答"},
+        {"<Member><Id/><F>1</F></Member>", "请求没有类型 (根元素的 type 属性缺少或为空), 不作应答"},
+        {ReadRequest("<F>1</F>", "ReadCard"), "未知的请求类型 'ReadCard', 不作应答"},
+        // XML makes a tab in an attribute a blank; a character reference stays what it is.
+        {ReadRequest("<F>1</F>", "Read\tMember&#13;Card"),
+         "未知的请求类型 'Read Member?Card', 不作应答"},
+        {WriteRequest("<N>1</N><B/><C/>"),
+         "WriteMemberCard 请求只有 4 个子节点, 需要 5 个, 不作应答"},
+        {"<Member type=\"WriteMemberCard\"/>",
+         "WriteMemberCard 请求只有 0 个子节点, 需要 5 个, 不作应答"},
+        {ReadRequest(""), "ReadMemberCard 请求只有 1 个子节点, 需要 2 个, 不作应答"},
+        {ReadRequest("<F>ab</F>"), "ReadMemberCard 请求的读卡标志 'ab' 不是整数, 不作应答"},
+        {ReadRequest("<F></F>"), "ReadMemberCard 请求的读卡标志 '' 不是整数, 不作应答"},
+        {ReadRequest("<F>1\r\n</F>"), "ReadMemberCard 请求的读卡标志 '1?\?' 不是整数, 不作应答"},
+        {ReadRequest("<F>99999999999</F>"),
+         "ReadMemberCard 请求的读卡标志 '99999999999' 不是整数, 不作应答"},
+    };
+    for (const auto& [request, line] : cases) {
+        EXPECT_EQ(Send(request), "(none)") << request;
+        const Lines log = Log();
+        EXPECT_EQ(log.rbegin()[1], "收到消息: \r\n" + request);
+        EXPECT_EQ(log.back(), line) << request;
+    }
+    EXPECT_TRUE(Calls().empty());
+}
+
+// A device that fails with an error of its own.
+class ThrowingMember final : public TBaseMember {
+public:
+    void ShowOptions() override {}
+    void Open() override {}
+    void Close() override {}
+    void Beep() override {}
+    bool WriteCard(const std::string&, const std::string&, const std::string&, const std::string&,
+                   int32_t) override {
+        throw std::runtime_error("device\r\nunplugged");
+    }
+    bool ReadCard(bool, std::string&, std::string&, std::string&, std::string&, std::string&,
+                  int32_t) override {
+        throw std::runtime_error(std::string(300, 'e'));
+    }
+};
+
+TEST_F(MemberMessageHandlerTest, DeviceErrorLogsWhyInOneLine) {
+    StartMode(smMember, "", [](TServiceApplication& app) {
+        app.InstallMemberProvider(std::make_unique<ThrowingMember>());
+    });
+    EXPECT_EQ(Send(WriteRequest("<N>1</N><B/><C/><D/>")), "(none)");
+    EXPECT_EQ(Log().back(), "处理 WriteMemberCard 请求出错 (device??unplugged), 不作应答");
+    EXPECT_EQ(Send(ReadRequest("<F>1</F>")), "(none)");
+    EXPECT_EQ(Log().back(),
+              "处理 ReadMemberCard 请求出错 (" + std::string(160, 'e') + "...), 不作应答");
 }
 
 TEST(MemberCardFilterTest, KeepsAsciiLettersAndDigitsOnly) {

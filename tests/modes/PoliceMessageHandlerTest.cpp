@@ -59,7 +59,9 @@ TEST_F(PoliceMessageHandlerTest, SalutationIsGenderPlusOne) {
     for (const char* gender : {"", "a", "2 ", "0x1"}) {
         OnQueue([&] { police->guest.GenderID = gender; });
         EXPECT_EQ(Send("q"), "(none)") << gender;
-        EXPECT_EQ(Log().back(), "收到消息: \r\nq");  // no result line either
+        EXPECT_EQ(Log().rbegin()[1], "收到消息: \r\nq");  // no result line either
+        EXPECT_EQ(Log().back(),
+                  "客人数据的 GenderID '" + std::string(gender) + "' 不是整数, 不作应答");
     }
 }
 
@@ -70,6 +72,42 @@ TEST_F(PoliceMessageHandlerTest, IdCardTypeIsAlwaysEleven) {
         police->guest.SalutationID = "9";
     });
     EXPECT_EQ(Send("q"), "<PoliceResponse>" + Guest("1", "2") + "</PoliceResponse>");
+}
+
+// A query that gets no reply leaves one line that says why: a guest record the reply cannot be
+// made of (GenderID no whole number), or a source that fails.
+TEST_F(PoliceMessageHandlerTest, NoReplyLogsWhyInOneLine) {
+    StartWith();
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "客人数据的 GenderID '' 不是整数, 不作应答"},
+        {"male", "客人数据的 GenderID 'male' 不是整数, 不作应答"},
+        {"1\r\n", "客人数据的 GenderID '1?\?' 不是整数, 不作应答"},
+        {std::string(70, '9'),
+         "客人数据的 GenderID '" + std::string(64, '9') + "...' 不是整数, 不作应答"},
+    };
+    for (const auto& [gender, line] : cases) {
+        OnQueue([&, gender = gender] { police->guest.GenderID = gender; });
+        const size_t before = Log().size();
+        EXPECT_EQ(Send("<q/>"), "(none)") << gender;
+        const Lines log = Log();
+        EXPECT_EQ(Lines(log.begin() + static_cast<std::ptrdiff_t>(before), log.end()),
+                  (Lines{"收到消息: \r\n<q/>", line}));
+    }
+}
+
+// A guest-data source that fails with an error of its own.
+class ThrowingPolice final : public TBasePolice {
+public:
+    void ShowOptions() override {}
+    const TGuestInfo* GetCurrentGuest() override { throw std::runtime_error("source offline"); }
+};
+
+TEST_F(PoliceMessageHandlerTest, SourceErrorLogsWhyInOneLine) {
+    StartMode(smPolice, "", [](TServiceApplication& app) {
+        app.InstallPoliceProvider(std::make_unique<ThrowingPolice>());
+    });
+    EXPECT_EQ(Send("<q/>"), "(none)");
+    EXPECT_EQ(Log().back(), "处理请求出错 (source offline), 不作应答");
 }
 
 TEST_F(PoliceMessageHandlerTest, WithoutAProviderNothingIsAnswered) {

@@ -2,6 +2,7 @@
 
 #include "host/net/RequestFraming.h"
 #include "host/queue/EncoderQueue.h"
+#include "host/text/TextTrim.h"
 
 #include <asio/awaitable.hpp>
 #include <asio/io_context.hpp>
@@ -46,12 +47,8 @@ constexpr int kMaxDrainReads = 4;
 
 // The request's type as the log may show it: it comes from the peer, so no line breaks and no
 // more than a short name's length.
-std::string LoggableType(std::string type) {
-    if (type.size() > kMaxLoggedTypeChars) {
-        type.resize(kMaxLoggedTypeChars);
-    }
-    std::replace_if(type.begin(), type.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }, '?');
-    return type.empty() ? "?" : type;
+std::string LoggableType(const std::string& type) {
+    return type.empty() ? "?" : LoggableText(type, kMaxLoggedTypeChars);
 }
 
 // Received bytes land here first: a read never waits, so one buffer per I/O thread serves every
@@ -306,6 +303,7 @@ asio::awaitable<void> TRequestServer::Impl::ServeConnection(std::shared_ptr<Sess
         });
     }
     TRequestReader reader;
+    size_t receivedBytes = 0;
     asio::error_code error;
     socket.non_blocking(true, error);
     while (!error && reader.Current() == TRequestReader::Status::NeedMore) {
@@ -320,6 +318,7 @@ asio::awaitable<void> TRequestServer::Impl::ServeConnection(std::shared_ptr<Sess
             continue;
         }
         if (!error) {
+            receivedBytes += received;
             reader.Append(std::string_view(ScratchBuffer(), received));
         }
         // otherwise closed or reset before the 0x00: nothing is handled
@@ -334,9 +333,18 @@ asio::awaitable<void> TRequestServer::Impl::ServeConnection(std::shared_ptr<Sess
         WatchPeer(session);
         co_return;
     }
-    if (session->timedOut) {
+    // Whoever sent something that is no request learns from the log why nothing came back; a
+    // connection closed without a byte (a port check) leaves no line.
+    const bool peerEnded = error == asio::error::eof || error == asio::error::connection_reset;
+    if (reader.Current() == TRequestReader::Status::TooLong) {
+        Note("请求超过 " + std::to_string(kMaxRequestBytes) + " 字节, 已关闭 (客户端 " +
+             session->Peer() + ")");
+    } else if (session->timedOut) {
         Note("连接在 " + std::to_string(policy_.idleTimeout.count()) + " 秒内未送来完整请求, 已关闭 (客户端 " +
              session->Peer() + ")");
+    } else if (peerEnded && receivedBytes > 0 && !session->closing) {
+        Note("客户端在请求结尾的 NUL 之前关闭了连接 (已收到 " + std::to_string(receivedBytes) +
+             " 字节), 未处理 (客户端 " + session->Peer() + ")");
     }
     Close(*session);
 }

@@ -104,10 +104,10 @@ void TXmlDocument::LoadFromText(const std::string& text) {
     const pugi::xml_parse_result result =
         document_->load_buffer(text.data(), text.size(), kOptions, pugi::encoding_utf8);
     if (!result) {
-        throw std::runtime_error(std::string("XML: ") + result.description());
+        throw TXmlParseError(result.description(), result.offset);
     }
     if (!document_->document_element()) {
-        throw std::runtime_error("XML: no element at the top level");
+        throw TXmlParseError("no element at the top level", static_cast<ptrdiff_t>(text.size()));
     }
 }
 

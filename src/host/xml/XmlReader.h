@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,21 @@ private:
     pugi::xml_node_struct* node_ = nullptr;
 };
 
+// A text that is no document: the reader's description of the fault ("Start-end tags mismatch")
+// and the byte offset in the text where reading stopped. what() is "XML: " and the description.
+class TXmlParseError : public std::runtime_error {
+public:
+    TXmlParseError(const std::string& description, ptrdiff_t offset)
+        : std::runtime_error("XML: " + description), description_(description), offset_(offset) {}
+
+    const std::string& Description() const { return description_; }
+    ptrdiff_t Offset() const { return offset_; }
+
+private:
+    std::string description_;
+    ptrdiff_t offset_;
+};
+
 class TXmlDocument {
 public:
     TXmlDocument();
@@ -53,7 +70,7 @@ public:
     TXmlDocument(TXmlDocument&&) noexcept;
     TXmlDocument& operator=(TXmlDocument&&) noexcept;
 
-    // Parses a whole document. Throws std::runtime_error when the text does not parse or has no
+    // Parses a whole document. Throws TXmlParseError when the text does not parse or has no
     // element at the top level.
     void LoadFromText(const std::string& text);
     // The first element at the top level.

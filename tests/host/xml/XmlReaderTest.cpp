@@ -66,4 +66,28 @@ TEST(XmlReaderTest, DocumentTypeDeclarationsExpandNothing) {
     EXPECT_EQ(root.Child(0).Text(), "&file;");
 }
 
+TEST(XmlReaderTest, ParseErrorSaysWhatAndWhere) {
+    struct Case {
+        const char* text;
+        const char* description;
+        ptrdiff_t offset;
+    };
+    const Case cases[] = {
+        {"<a><b></a>", "Start-end tags mismatch", 8},
+        {"<a b=1/>", "Error parsing element attribute", 5},
+        {"not xml", "No document element found", 7},
+    };
+    for (const Case& c : cases) {
+        TXmlDocument document;
+        try {
+            document.LoadFromText(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const TXmlParseError& error) {
+            EXPECT_EQ(error.Description(), c.description) << c.text;
+            EXPECT_EQ(error.Offset(), c.offset) << c.text;
+            EXPECT_EQ(std::string(error.what()), std::string("XML: ") + c.description);
+        }
+    }
+}
+
 }  // namespace
