@@ -4,6 +4,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/ProgramFolder.h"
+#include "support/TestClient.h"
 
 #include <gtest/gtest.h>
 
