@@ -28,7 +28,8 @@ TBaselineServer::TBaselineServer(std::string reply) : reply_(std::move(reply) + 
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 15) != 0) {
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 15) != 0) {
         throw std::runtime_error(std::string("baseline server: ") + std::strerror(errno));
     }
     socklen_t length = sizeof address;
@@ -73,7 +74,8 @@ void TBaselineServer::Run() {
                 return;
             }
             if (fd == listener_) {
-                for (int client; (client = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+                for (int client; (client = accept4(listener_, nullptr, nullptr,
+                                                   SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
                     epoll_event event{};
                     event.events = EPOLLIN;
                     event.data.fd = client;
@@ -96,7 +98,8 @@ void TBaselineServer::Run() {
                 }
                 connection.replying = true;
             }
-            const ssize_t n = send(fd, reply_.data() + connection.sent, reply_.size() - connection.sent, MSG_NOSIGNAL);
+            const ssize_t n = send(fd, reply_.data() + connection.sent,
+                                   reply_.size() - connection.sent, MSG_NOSIGNAL);
             if (n > 0) {
                 connection.sent += static_cast<size_t>(n);
             }

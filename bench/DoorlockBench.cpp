@@ -7,9 +7,9 @@
 
 #include "BaselineServer.h"
 #include "LoadClients.h"
+#include "host/files/ProgramDirectory.h"
 #include "host/net/ProcessLimits.h"
 #include "host/settings/ProfileFile.h"
-#include "host/files/ProgramDirectory.h"
 #include "lock/LockDll.h"
 #include "service/ServiceApplication.h"
 
@@ -31,8 +31,10 @@ const std::string kReadCard = "<DoorRequest type=\"ReadCard\"/>";
 const std::string kSuccess = "<ResultCode>200</ResultCode>";
 
 std::string IssueRequest(int room) {
-    return "<DoorRequest type=\"IssueCard\"><RequestID/><A>R</A><A>00</A><A>01</A><A>" + std::to_string(room) +
-           "</A><A>Guest</A><A>2026-12-16</A><A>14:00:00</A><A>2026-12-18</A><A>12:00:00</A><A>0</A>"
+    return "<DoorRequest type=\"IssueCard\"><RequestID/><A>R</A><A>00</A><A>01</A><A>" +
+           std::to_string(room) +
+           "</A><A>Guest</A><A>2026-12-16</A><A>14:00:00</A><A>2026-12-18</A><A>12:00:00</A><A>0</"
+           "A>"
            "</DoorRequest>";
 }
 
@@ -43,9 +45,10 @@ public:
         fs::remove_all(folder);
         fs::create_directories(folder);
         fs::copy_file(ProgramDirectory() + "Client.db", folder / "Client.db");
-        std::ofstream(folder / "Option.ini") << "[SysOption]\r\nDoorlockPortNo=0\r\n[DoorlockOption]\r\n"
-                                             << "UseNativeDoorlockDb=" << journal << "\r\n"
-                                             << "SaveDoorlockRecord=" << journal << "\r\n";
+        std::ofstream(folder / "Option.ini")
+            << "[SysOption]\r\nDoorlockPortNo=0\r\n[DoorlockOption]\r\n"
+            << "UseNativeDoorlockDb=" << journal << "\r\n"
+            << "SaveDoorlockRecord=" << journal << "\r\n";
         setenv("ENCODERSIM_DIR", folder.c_str(), 1);
         EndSession();
         service_ = std::make_unique<TServiceApplication>(folder.string() + "/", smDoorlock);
@@ -89,17 +92,24 @@ void QueueWaitCost(const fs::path& folder, int delayMs, int clients) {
     std::vector<double> added;
     int failed = 0;
     for (size_t k = 0; k < outcomes.size(); ++k) {
-        const double took = std::chrono::duration<double, std::milli>(outcomes[k].answered - outcomes[k].sent).count();
+        const double took =
+            std::chrono::duration<double, std::milli>(outcomes[k].answered - outcomes[k].sent)
+                .count();
         added.push_back(took - static_cast<double>(k + 1) * delayMs);
         failed += !outcomes[k].ok;
     }
-    const double perJob =
-        std::chrono::duration<double, std::milli>(outcomes.back().answered - outcomes.front().answered).count() /
-            static_cast<double>(outcomes.size() - 1) - delayMs;
-    std::printf("%d clients at once, encoder %d ms a card: time beyond (jobs ahead + 1) x %d ms: first served "
-                "%.2f ms, last served %.2f ms, worst %.2f ms; each job beyond its %d ms: %.3f ms; failed %d\n",
-                clients, delayMs, delayMs, added.front(), added.back(), *std::max_element(added.begin(), added.end()),
-                delayMs, perJob, failed);
+    const double perJob = std::chrono::duration<double, std::milli>(outcomes.back().answered -
+                                                                    outcomes.front().answered)
+                                  .count() /
+                              static_cast<double>(outcomes.size() - 1) -
+                          delayMs;
+    std::printf(
+        "%d clients at once, encoder %d ms a card: time beyond (jobs ahead + 1) x %d ms: first "
+        "served "
+        "%.2f ms, last served %.2f ms, worst %.2f ms; each job beyond its %d ms: %.3f ms; failed "
+        "%d\n",
+        clients, delayMs, delayMs, added.front(), added.back(),
+        *std::max_element(added.begin(), added.end()), delayMs, perJob, failed);
 }
 
 }  // namespace
@@ -116,25 +126,31 @@ int main(int argc, char** argv) {
 
     {
         TBaselineServer baseline(
-            "<DoorResponse><RequestID></RequestID><ResultCode>200</ResultCode><ResultMessage>读卡成功"
+            "<DoorResponse><RequestID></RequestID><ResultCode>200</"
+            "ResultCode><ResultMessage>读卡成功"
             "</ResultMessage><CardNo>1001</CardNo></DoorResponse>");
         BenchService service(folder, false);
         std::printf("ReadCard through the whole stack against the bare server:\n\n");
-        std::printf("| clients | baseline requests/s | server requests/s | ratio | failed |\n|---|---|---|---|---|\n");
+        std::printf(
+            "| clients | baseline requests/s | server requests/s | ratio | failed "
+            "|\n|---|---|---|---|---|\n");
         for (int clients : {1, 16, 64}) {
-            const Comparison c =
-                CompareLoad(baseline.Port(), service.Port(), clients, seconds, rounds, kReadCard, kSuccess);
-            std::printf("| %d | %.0f | %.0f | %.2f | %ld |\n", clients, c.baseline, c.measured, c.Ratio(), c.failed);
+            const Comparison c = CompareLoad(baseline.Port(), service.Port(), clients, seconds,
+                                             rounds, kReadCard, kSuccess);
+            std::printf("| %d | %.0f | %.0f | %.2f | %ld |\n", clients, c.baseline, c.measured,
+                        c.Ratio(), c.failed);
             std::fflush(stdout);
         }
     }
 
-    std::printf("\nIssueCard:\n\n| journal | 1 client | 16 clients | 64 clients |\n|---|---|---|---|\n");
+    std::printf(
+        "\nIssueCard:\n\n| journal | 1 client | 16 clients | 64 clients |\n|---|---|---|---|\n");
     for (const bool journal : {false, true}) {
         BenchService service(folder, journal);
         std::printf("| %s |", journal ? "on" : "off");
         for (int clients : {1, 16, 64}) {
-            const LoadResult load = RunLoad(service.Port(), clients, seconds, IssueRequest(100 + clients), kSuccess);
+            const LoadResult load =
+                RunLoad(service.Port(), clients, seconds, IssueRequest(100 + clients), kSuccess);
             std::printf(" %.0f |", load.perSecond);
             std::fflush(stdout);
         }

@@ -47,12 +47,13 @@ LoadResult RunLoad(uint16_t port, int clients, double seconds, const std::string
     for (auto& thread : threads) {
         thread.join();
     }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {static_cast<double>(done) / elapsed, failed};
 }
 
-Comparison CompareLoad(uint16_t baselinePort, uint16_t measuredPort, int clients, double seconds, int rounds,
-                       const std::string& request, const std::string& expected) {
+Comparison CompareLoad(uint16_t baselinePort, uint16_t measuredPort, int clients, double seconds,
+                       int rounds, const std::string& request, const std::string& expected) {
     std::vector<double> baseline, measured;
     Comparison result;
     for (int round = 0; round < rounds; ++round) {
@@ -60,8 +61,8 @@ Comparison CompareLoad(uint16_t baselinePort, uint16_t measuredPort, int clients
         const bool baselineFirst = round % 2 == 0;
         for (int turn = 0; turn < 2; ++turn) {
             const bool isBaseline = (turn == 0) == baselineFirst;
-            const LoadResult load =
-                RunLoad(isBaseline ? baselinePort : measuredPort, clients, seconds, request, expected);
+            const LoadResult load = RunLoad(isBaseline ? baselinePort : measuredPort, clients,
+                                            seconds, request, expected);
             (isBaseline ? baseline : measured).push_back(load.perSecond);
             if (!isBaseline) {
                 result.failed += load.failed;

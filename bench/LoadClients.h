@@ -27,5 +27,5 @@ struct Comparison {
     long failed = 0;
     double Ratio() const { return baseline > 0 ? measured / baseline : 0; }
 };
-Comparison CompareLoad(uint16_t baselinePort, uint16_t measuredPort, int clients, double seconds, int rounds,
-                       const std::string& request, const std::string& expected);
+Comparison CompareLoad(uint16_t baselinePort, uint16_t measuredPort, int clients, double seconds,
+                       int rounds, const std::string& request, const std::string& expected);

@@ -33,7 +33,9 @@ const std::string kReply = "<DoorResponse><ResultCode>200</ResultCode></DoorResp
 
 class TrivialHandler final : public TMessageHandler {
 public:
-    void HandleMessage(TConnection& connection, const std::string&) override { SendReplyText(connection, kReply); }
+    void HandleMessage(TConnection& connection, const std::string&) override {
+        SendReplyText(connection, kReply);
+    }
 };
 
 int Connect(uint16_t port) {
@@ -97,15 +99,17 @@ void IdleConnections(uint16_t port, int count) {
     for (int i = 0; i < 20; ++i) {
         const auto start = Clock::now();
         Exchange(port, kRequest);
-        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        latencies.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(latencies.begin(), latencies.end());
     [[maybe_unused]] auto w = write(toChild[1], "q", 1);
     waitpid(child, nullptr, 0);
-    std::printf("idle connections: %d, server threads: %ld, resident memory per idle connection: %.2f KB, "
-                "request latency with them open: median %.2f ms, worst %.2f ms\n",
-                opened, threads, static_cast<double>(rssAfter - rssBefore) / opened, latencies[10],
-                latencies.back());
+    std::printf(
+        "idle connections: %d, server threads: %ld, resident memory per idle connection: %.2f KB, "
+        "request latency with them open: median %.2f ms, worst %.2f ms\n",
+        opened, threads, static_cast<double>(rssAfter - rssBefore) / opened, latencies[10],
+        latencies.back());
 }
 
 }  // namespace
@@ -125,10 +129,14 @@ int main(int argc, char** argv) {
     // connections in TIME_WAIT for a minute.
     IdleConnections(server.Port(), 10000);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::printf("\n| clients | baseline requests/s | server requests/s | ratio | failed |\n|---|---|---|---|---|\n");
+    std::printf(
+        "\n| clients | baseline requests/s | server requests/s | ratio | failed "
+        "|\n|---|---|---|---|---|\n");
     for (int clients : {1, 16, 64, 256}) {
-        const Comparison c = CompareLoad(baseline.Port(), server.Port(), clients, seconds, rounds, kRequest, kReply);
-        std::printf("| %d | %.0f | %.0f | %.2f | %ld |\n", clients, c.baseline, c.measured, c.Ratio(), c.failed);
+        const Comparison c =
+            CompareLoad(baseline.Port(), server.Port(), clients, seconds, rounds, kRequest, kReply);
+        std::printf("| %d | %.0f | %.0f | %.2f | %ld |\n", clients, c.baseline, c.measured,
+                    c.Ratio(), c.failed);
         std::fflush(stdout);
     }
     return 0;

@@ -68,7 +68,8 @@ private:
 };
 
 // The checks every card function makes first, in order. Nothing when the call may go on.
-std::optional<uint32_t> CardCheck(const ProfileSnapshot& state, const std::string& function, int32_t port) {
+std::optional<uint32_t> CardCheck(const ProfileSnapshot& state, const std::string& function,
+                                  int32_t port) {
     if (const auto fault = FaultOf(state, function)) {
         return fault;
     }
@@ -84,7 +85,9 @@ std::optional<uint32_t> CardCheck(const ProfileSnapshot& state, const std::strin
     return std::nullopt;
 }
 
-std::string Utf8(const char* gbk) { return gbk ? GbkToUtf8(gbk) : std::string(); }
+std::string Utf8(const char* gbk) {
+    return gbk ? GbkToUtf8(gbk) : std::string();
+}
 
 uint32_t WriteKey(const char* function, int32_t port, const char* room, const char* gate,
                   const char* times, const char* guest, int32_t o1, int32_t o2, int32_t o3,
@@ -110,7 +113,8 @@ uint32_t WriteKey(const char* function, int32_t port, const char* room, const ch
     }
     try {
         // One rewrite: a kill leaves the card as it was or written whole, never half written.
-        file.Edit({{kEncoderSection, {{"Card", std::string("written")}, {"NextCardNo", std::to_string(number + 1)}}},
+        file.Edit({{kEncoderSection,
+                    {{"Card", std::string("written")}, {"NextCardNo", std::to_string(number + 1)}}},
                    {kCardSection,
                     {{"CardNo", std::to_string(number)},
                      {"Room", Utf8(room)},
@@ -188,16 +192,18 @@ uint32_t LOCKDLL_CALL EraseKeyCard(int32_t port, int32_t option) {
     return call.Done(dir, 0);
 }
 
-uint32_t LOCKDLL_CALL NewKey(int32_t port, const char* room, const char* commonGate, const char* times,
-                             const char* guest, int32_t option1, int32_t option2, int32_t option3,
-                             int64_t* cardNo) {
-    return WriteKey("NewKey", port, room, commonGate, times, guest, option1, option2, option3, cardNo, false);
+uint32_t LOCKDLL_CALL NewKey(int32_t port, const char* room, const char* commonGate,
+                             const char* times, const char* guest, int32_t option1, int32_t option2,
+                             int32_t option3, int64_t* cardNo) {
+    return WriteKey("NewKey", port, room, commonGate, times, guest, option1, option2, option3,
+                    cardNo, false);
 }
 
-uint32_t LOCKDLL_CALL DupKey(int32_t port, const char* room, const char* commonGate, const char* times,
-                             const char* guest, int32_t option1, int32_t option2, int32_t option3,
-                             int64_t* cardNo) {
-    return WriteKey("DupKey", port, room, commonGate, times, guest, option1, option2, option3, cardNo, true);
+uint32_t LOCKDLL_CALL DupKey(int32_t port, const char* room, const char* commonGate,
+                             const char* times, const char* guest, int32_t option1, int32_t option2,
+                             int32_t option3, int64_t* cardNo) {
+    return WriteKey("DupKey", port, room, commonGate, times, guest, option1, option2, option3,
+                    cardNo, true);
 }
 
 uint32_t LOCKDLL_CALL ReadKeyCard(int32_t port, char* text1, char* text2, char* text3, char* text4,

@@ -31,8 +31,8 @@ void RemoveLeftOverTemporaryFiles(const std::string& directory) {
     const auto now = std::filesystem::file_time_type::clock::now();
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) && entry.is_regular_file(error) &&
-            now - entry.last_write_time(error) > kOlderThan) {
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+            entry.is_regular_file(error) && now - entry.last_write_time(error) > kOlderThan) {
             std::filesystem::remove(entry.path(), error);
         }
     }
@@ -81,7 +81,8 @@ std::optional<uint32_t> FaultOf(const ProfileSnapshot& state, const std::string&
 }
 
 void AppendJournal(const std::string& directory, const std::string& line) {
-    const int fd = open(SimJournalPath(directory).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd =
+        open(SimJournalPath(directory).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) {
         WriteAll(fd, line + "\n");
         close(fd);

@@ -34,7 +34,9 @@ inline ProfileFile SimStateFile(const std::string& directory) {
     return ProfileFile(directory + "EncoderSim.ini");
 }
 
-inline std::string SimJournalPath(const std::string& directory) { return directory + "EncoderSim.log"; }
+inline std::string SimJournalPath(const std::string& directory) {
+    return directory + "EncoderSim.log";
+}
 
 // "none", "blank" or "written"; absent file or key: "blank".
 std::string CardState(const ProfileSnapshot& state);

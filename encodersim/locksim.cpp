@@ -63,7 +63,8 @@ void PrintJournal(const std::string& dir) {
         const bool writes = function == "NewKey" || function == "DupKey";
         std::cout << function << '(';
         for (size_t i = 1; i + 1 < fields.size(); ++i) {
-            const bool isText = (function == "StartSession_v2" && i >= 3) || (writes && i >= 2 && i <= 5);
+            const bool isText =
+                (function == "StartSession_v2" && i >= 3) || (writes && i >= 2 && i <= 5);
             std::cout << (i > 1 ? ", " : "") << Readable(fields[i], isText);
         }
         std::cout << ") = " << fields.back() << '\n';
@@ -73,7 +74,8 @@ void PrintJournal(const std::string& dir) {
 void Show(const std::string& dir) {
     const ProfileSnapshot state = SimStateFile(dir).Snapshot();
     std::cout << "card: " << CardState(state) << '\n'
-              << "next card number: " << state.ReadString(kEncoderSection, "NextCardNo", "1001") << '\n'
+              << "next card number: " << state.ReadString(kEncoderSection, "NextCardNo", "1001")
+              << '\n'
               << "delay per card operation: " << CardDelay(state).count() << " ms\n";
     if (CardState(state) == "written") {
         for (const char* key : {"CardNo", "Room", "CommonGate", "Times", "Guest", "Copy"}) {
@@ -124,15 +126,20 @@ int main(int argc, char** argv) {
             PrintJournal(dir);
         } else if (command == "place" && args.size() == 1) {
             state.Edit(kEncoderSection, {{"Card", std::string("blank")}});
-            state.Edit(kCardSection, {{"CardNo", std::nullopt}, {"Room", std::nullopt},
-                                      {"CommonGate", std::nullopt}, {"Times", std::nullopt},
-                                      {"Guest", std::nullopt}, {"Copy", std::nullopt}});
+            state.Edit(kCardSection, {{"CardNo", std::nullopt},
+                                      {"Room", std::nullopt},
+                                      {"CommonGate", std::nullopt},
+                                      {"Times", std::nullopt},
+                                      {"Guest", std::nullopt},
+                                      {"Copy", std::nullopt}});
         } else if (command == "remove" && args.size() == 1) {
             state.Edit(kEncoderSection, {{"Card", std::string("none")}});
         } else if (command == "fault" && args.size() == 3 && KnownFunction(args[1]) &&
-                   args[2].size() == 8 && args[2].find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+                   args[2].size() == 8 &&
+                   args[2].find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
             state.Edit(kFaultsSection, {{args[1], args[2]}});
-        } else if (command == "delay" && args.size() == 2 && !args[1].empty() && args[1].size() <= 7 &&
+        } else if (command == "delay" && args.size() == 2 && !args[1].empty() &&
+                   args[1].size() <= 7 &&
                    args[1].find_first_not_of("0123456789") == std::string::npos) {
             state.Edit(kEncoderSection, {{"DelayMs", std::to_string(std::stoi(args[1]))}});
         } else if (command == "clear" && args.size() == 2 && KnownFunction(args[1])) {

@@ -20,10 +20,10 @@
 
 #include "doorlock/DoorlockMessageHandler.h"
 #include "doorlock/DoorlockRecordManager.h"
-#include "host/text/DateTime.h"
 #include "host/log/LogFile.h"
 #include "host/settings/Option.h"
 #include "host/settings/SysOption.h"
+#include "host/text/DateTime.h"
 #include "lock/AdelV91Doorlock.h"
 
 #include <sqlite3.h>
@@ -63,7 +63,9 @@ public:
         watcher_.reset(db);
     }
 
-    TDoorlockServices Services() { return {settings_, DiscardedLog(), store_, &driver_, FuzzClock()}; }
+    TDoorlockServices Services() {
+        return {settings_, DiscardedLog(), store_, &driver_, FuzzClock()};
+    }
     TSysOption& Settings() { return settings_; }
 
     // Empties the tables once they have grown, so that a long campaign keeps a small store.

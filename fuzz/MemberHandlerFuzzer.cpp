@@ -13,8 +13,8 @@
 
 #include "FuzzSupport.h"
 
-#include "host/text/DateTime.h"
 #include "host/log/LogFile.h"
+#include "host/text/DateTime.h"
 #include "modes/MemberMessageHandler.h"
 
 #include <array>
@@ -62,7 +62,6 @@ std::string LettersAndDigits(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-
     TFuzzInput input(data, size);
     const uint8_t switches = input.Switches();
     TFuzzMember member;

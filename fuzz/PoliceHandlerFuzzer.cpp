@@ -13,8 +13,8 @@
 
 #include "FuzzSupport.h"
 
-#include "host/text/DateTime.h"
 #include "host/log/LogFile.h"
+#include "host/text/DateTime.h"
 #include "modes/PoliceMessageHandler.h"
 
 #include <algorithm>
@@ -56,7 +56,6 @@ std::optional<int64_t> WholeNumber(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-
     TFuzzInput input(data, size);
     const uint8_t switches = input.Switches();
     TFuzzPolice police;

@@ -11,8 +11,8 @@
 
 #include "FuzzSupport.h"
 
-#include "host/text/CodePage.h"
 #include "host/settings/ProfileFile.h"
+#include "host/text/CodePage.h"
 
 #include <sys/stat.h>
 

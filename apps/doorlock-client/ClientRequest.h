@@ -9,8 +9,8 @@ struct IssueCardFields {
     std::string floor;
     std::string room;
     std::string guest;
-    std::string checkInDate;   // yyyy-MM-dd
-    std::string checkInTime;   // hh:mm:ss
+    std::string checkInDate;  // yyyy-MM-dd
+    std::string checkInTime;  // hh:mm:ss
     std::string checkOutDate;
     std::string checkOutTime;
     bool copy = false;

@@ -65,10 +65,14 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     bool copy = false;
     std::string checkIn, checkOut;
     const std::map<std::string, std::string*> valued = {
-        {"--host", &options.host},          {"--port", &options.port},
-        {"--building", &options.issue.building}, {"--floor", &options.issue.floor},
-        {"--room", &options.issue.room},    {"--guest", &options.issue.guest},
-        {"--register-id", &options.issue.registerId}, {"--checkin", &checkIn},
+        {"--host", &options.host},
+        {"--port", &options.port},
+        {"--building", &options.issue.building},
+        {"--floor", &options.issue.floor},
+        {"--room", &options.issue.room},
+        {"--guest", &options.issue.guest},
+        {"--register-id", &options.issue.registerId},
+        {"--checkin", &checkIn},
         {"--checkout", &checkOut},
     };
     std::string timeout;
@@ -126,8 +130,10 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     } else if (options.command == "send" && options.file.empty()) {
         problem = "send needs a file name or -";
         return std::nullopt;
-    } else if (options.command != "read" && options.command != "erase" && options.command != "send") {
-        problem = options.command.empty() ? "no command given" : "unknown command: " + options.command;
+    } else if (options.command != "read" && options.command != "erase" &&
+               options.command != "send") {
+        problem =
+            options.command.empty() ? "no command given" : "unknown command: " + options.command;
         return std::nullopt;
     }
     return options;
@@ -174,31 +180,37 @@ std::optional<std::string> Exchange(const Options& options, const std::string& r
         problem = "cannot resolve " + options.host + ": " + error.message();
         return std::nullopt;
     }
-    asio::async_connect(socket, endpoints, [&](const asio::error_code& connectError, const tcp::endpoint&) {
-        if (connectError) {
-            problem = "cannot connect to " + options.host + ":" + options.port + ": " + connectError.message();
-            return;
-        }
-        asio::async_write(socket, asio::buffer(frame), [&](const asio::error_code& writeError, size_t) {
-            if (writeError) {
-                problem = "sending failed: " + writeError.message();
+    asio::async_connect(
+        socket, endpoints, [&](const asio::error_code& connectError, const tcp::endpoint&) {
+            if (connectError) {
+                problem = "cannot connect to " + options.host + ":" + options.port + ": " +
+                          connectError.message();
                 return;
             }
-            asio::async_read(socket, asio::dynamic_buffer(reply), [&](const asio::error_code& readError, size_t) {
-                if (readError && readError != asio::error::eof) {
-                    problem = "reading the reply failed: " + readError.message();
-                    return;
-                }
-                const size_t end = reply.find('\0');
-                if (end == std::string::npos) {
-                    problem = reply.empty() ? "the server closed the connection without a reply"
-                                            : "the reply ended without its NUL";
-                    return;
-                }
-                result = reply.substr(0, end);
-            });
+            asio::async_write(
+                socket, asio::buffer(frame), [&](const asio::error_code& writeError, size_t) {
+                    if (writeError) {
+                        problem = "sending failed: " + writeError.message();
+                        return;
+                    }
+                    asio::async_read(
+                        socket, asio::dynamic_buffer(reply),
+                        [&](const asio::error_code& readError, size_t) {
+                            if (readError && readError != asio::error::eof) {
+                                problem = "reading the reply failed: " + readError.message();
+                                return;
+                            }
+                            const size_t end = reply.find('\0');
+                            if (end == std::string::npos) {
+                                problem = reply.empty()
+                                              ? "the server closed the connection without a reply"
+                                              : "the reply ended without its NUL";
+                                return;
+                            }
+                            result = reply.substr(0, end);
+                        });
+                });
         });
-    });
     io.run_for(std::chrono::seconds(options.timeoutSeconds));
     if (!io.stopped()) {
         problem = "no reply within " + std::to_string(options.timeoutSeconds) + " seconds";

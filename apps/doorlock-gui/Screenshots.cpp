@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
         Save(options, out, "lock-options");
         TAboutForm about(smDoorlock);
         Save(about, out, "about");
-        TDoorlockTestForm test([&service] { return service.DoorlockServices(); }, service.Host().Queue);
+        TDoorlockTestForm test([&service] { return service.DoorlockServices(); },
+                               service.Host().Queue);
         Save(test, out, "encoder-test");
         // The member-card device's dialog needs a device; this one does nothing.
         struct IdleMember final : TBaseMember {
@@ -71,12 +72,12 @@ int main(int argc, char** argv) {
             void Open() override {}
             void Close() override {}
             void Beep() override {}
-            bool WriteCard(const std::string&, const std::string&, const std::string&, const std::string&,
-                           int32_t) override {
+            bool WriteCard(const std::string&, const std::string&, const std::string&,
+                           const std::string&, int32_t) override {
                 return false;
             }
-            bool ReadCard(bool, std::string&, std::string&, std::string&, std::string&, std::string&,
-                          int32_t) override {
+            bool ReadCard(bool, std::string&, std::string&, std::string&, std::string&,
+                          std::string&, int32_t) override {
                 return false;
             }
         } member;

@@ -9,7 +9,8 @@ bool CheckPasswordEntry(const TSysOption& sysOption, std::string_view entry) {
     return sysOption.PasswordMatches(TrimBlanksAndControls(entry));
 }
 
-PasswordChange ChangePassword(TSysOption& sysOption, std::string_view entry, std::string_view confirmation) {
+PasswordChange ChangePassword(TSysOption& sysOption, std::string_view entry,
+                              std::string_view confirmation) {
     std::optional<std::string> stored = HashPasswordChange(entry, confirmation);
     if (!stored) {
         return PasswordChange::Mismatch;
@@ -27,7 +28,8 @@ std::string PasswordRefusalText(const TSysOption& sysOption) {
            " --set-password 设置密码。";
 }
 
-std::optional<std::string> HashPasswordChange(std::string_view entry, std::string_view confirmation) {
+std::optional<std::string> HashPasswordChange(std::string_view entry,
+                                              std::string_view confirmation) {
     const std::string password = TrimBlanksAndControls(entry);
     if (password != TrimBlanksAndControls(confirmation)) {
         return std::nullopt;

@@ -17,12 +17,14 @@ enum class PasswordChange { Mismatch, Changed };
 // Mismatch when the two trimmed entries differ (byte for byte); otherwise the trimmed entry
 // becomes the password (stored form) and the system settings are saved. The save's error
 // ("Unable to write to ...") passes to the caller; the new password is in force in memory then.
-PasswordChange ChangePassword(TSysOption& sysOption, std::string_view entry, std::string_view confirmation);
+PasswordChange ChangePassword(TSysOption& sysOption, std::string_view entry,
+                              std::string_view confirmation);
 
 // The two halves of ChangePassword, for a caller that keeps the slow hashing apart from the save.
 // Nothing when the trimmed entries differ; otherwise the stored form of the new password
 // (Argon2id: tens of milliseconds, so never on a thread that must stay responsive).
-std::optional<std::string> HashPasswordChange(std::string_view entry, std::string_view confirmation);
+std::optional<std::string> HashPasswordChange(std::string_view entry,
+                                              std::string_view confirmation);
 // Puts the stored form into force and saves the system settings; throws as TSysOption::Save.
 void ApplyPasswordChange(TSysOption& sysOption, std::string storedForm);
 

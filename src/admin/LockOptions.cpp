@@ -22,8 +22,8 @@ std::string NameAt(const std::array<const char*, N>& names, int index) {
 }  // namespace
 
 LockOptionsFields FieldsFromOption(const TOption& option) {
-    return {option.Server, IndexIgnoringCase(kSoftwareNames, option.SoftwareName), option.VersionName,
-            IndexIgnoringCase(kPortNames, option.PortName), option.CommonGate};
+    return {option.Server, IndexIgnoringCase(kSoftwareNames, option.SoftwareName),
+            option.VersionName, IndexIgnoringCase(kPortNames, option.PortName), option.CommonGate};
 }
 
 void ApplyLockOptions(TOption& option, const LockOptionsFields& fields) {

@@ -7,16 +7,17 @@
 
 // The decisions of the lock options dialog: what its controls show and what OK stores.
 
-inline constexpr std::array<const char*, 6> kSoftwareNames{"CHS", "FHS", "FHS-B", "THS", "MHS", "FHS-MB"};
+inline constexpr std::array<const char*, 6> kSoftwareNames{"CHS", "FHS", "FHS-B",
+                                                           "THS", "MHS", "FHS-MB"};
 inline constexpr std::array<const char*, 2> kVersionNames{"V91", "V84"};
 inline constexpr std::array<const char*, 8> kPortNames{"COM1", "COM2", "COM3", "COM4",
                                                        "COM5", "COM6", "COM7", "COM8"};
 
 struct LockOptionsFields {
     std::string server;
-    int softwareIndex = -1;  // into kSoftwareNames; -1: no selection
-    std::string versionName; // chosen or typed
-    int portIndex = -1;      // into kPortNames; -1: no selection
+    int softwareIndex = -1;   // into kSoftwareNames; -1: no selection
+    std::string versionName;  // chosen or typed
+    int portIndex = -1;       // into kPortNames; -1: no selection
     std::string commonGate;
 };
 

@@ -1,22 +1,23 @@
 #include "doorlock/DoorlockMessageHandler.h"
 
-#include "host/xml/RequestRefusal.h"
-#include "host/xml/XmlReader.h"
 #include "doorlock/GuestCardIssue.h"
 #include "host/text/DateTime.h"
-#include "host/xml/XmlElement.h"
 #include "host/text/TextTrim.h"
+#include "host/xml/RequestRefusal.h"
+#include "host/xml/XmlElement.h"
+#include "host/xml/XmlReader.h"
 
+#include <strings.h>
 #include <cctype>
 #include <charconv>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <strings.h>
 
 std::string DoorResponseToXml(const TDoorlockResponse& response) {
     return "<DoorResponse>" + XmlElement("RequestID", response.RequestID) +
-           XmlElement("ResultCode", response.ResultCode) + XmlElement("ResultMessage", response.ResultMessage) +
+           XmlElement("ResultCode", response.ResultCode) +
+           XmlElement("ResultMessage", response.ResultMessage) +
            XmlElement("CardNo", std::to_string(response.CardNo)) + "</DoorResponse>";
 }
 
@@ -35,7 +36,8 @@ std::optional<bool> ReadNonZeroNumber(std::string_view text) {
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         text.remove_prefix(1);  // a sign cannot make zero non-zero
     }
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.')) {
+    if (text.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.')) {
         return std::nullopt;
     }
     double number = 0;
@@ -69,7 +71,8 @@ bool ReadCopyFlag(const std::string& text) {
     return strcasecmp(text.c_str(), "true") == 0;
 }
 
-TDoorlockMessageHandler::TDoorlockMessageHandler(const TDoorlockServices& services) : services_(services) {}
+TDoorlockMessageHandler::TDoorlockMessageHandler(const TDoorlockServices& services)
+    : services_(services) {}
 
 void TDoorlockMessageHandler::HandleMessage(TConnection& connection, const std::string& request) {
     TLogFile& log = services_.log;
@@ -152,8 +155,8 @@ bool TDoorlockMessageHandler::DoIssueCard(const TXmlNode& root, int64_t& cardNo)
         return false;
     }
     if (!IsBefore(requestedIn, requestedOut)) {
-        services_.log.WriteLog("发卡请求的离店时间(" + FormatDateTime(requestedOut) + ")不晚于入住时间(" +
-                               FormatDateTime(requestedIn) + "), 未写卡");
+        services_.log.WriteLog("发卡请求的离店时间(" + FormatDateTime(requestedOut) +
+                               ")不晚于入住时间(" + FormatDateTime(requestedIn) + "), 未写卡");
         cardNo = 0;
         return false;
     }
@@ -164,10 +167,15 @@ bool TDoorlockMessageHandler::DoReadCard(int64_t& cardNo) {
     return services_.driver && services_.driver->ReadCard(cardNo);
 }
 
-bool TDoorlockMessageHandler::DoEraseCard() { return services_.driver && services_.driver->EraseCard(); }
+bool TDoorlockMessageHandler::DoEraseCard() {
+    return services_.driver && services_.driver->EraseCard();
+}
 
-void TDoorlockMessageHandler::SendResponse(TConnection& connection, const TDoorlockResponse& response) {
+void TDoorlockMessageHandler::SendResponse(TConnection& connection,
+                                           const TDoorlockResponse& response) {
     SendReplyText(connection, DoorResponseToXml(response));
 }
 
-std::string TDoorlockMessageHandler::RequestType(const std::string& request) const { return RequestTypeOf(request); }
+std::string TDoorlockMessageHandler::RequestType(const std::string& request) const {
+    return RequestTypeOf(request);
+}

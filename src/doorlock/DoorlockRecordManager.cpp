@@ -24,7 +24,6 @@ const char* const TDoorlockRecordManager::kAddIssueCardRecord =
     " Values(:RegisterId, :CardNo, :RoomNo, :CardType, :LastCheckInTime, :CheckInTime, "
     ":CheckOutTime, :IsCopy, :GuestName, :OpratingTime)";
 
-
 const char* const TDoorlockRecordManager::kSelectRoom = "select 1 from T_Room where RoomNo=:RoomNo";
 
 namespace {
@@ -47,10 +46,11 @@ void AddRecord(sqlite3* db, const TIssueCardRecord& r) {
 // Whether the journal's newest rows are these, in this order: pending rows that a crash kept
 // in their file after they had gone into the store.
 bool JournalEndsWith(sqlite3* db, const std::vector<TIssueCardRecord>& rows) {
-    TSqliteStatement newest(db,
-                            "select RegisterId, CardNo, RoomNo, CardType, LastCheckInTime, CheckInTime, "
-                            "CheckOutTime, IsCopy, GuestName, OpratingTime from T_IssueCardRecord "
-                            "order by rowid desc limit :Count");
+    TSqliteStatement newest(
+        db,
+        "select RegisterId, CardNo, RoomNo, CardType, LastCheckInTime, CheckInTime, "
+        "CheckOutTime, IsCopy, GuestName, OpratingTime from T_IssueCardRecord "
+        "order by rowid desc limit :Count");
     newest.Integer(":Count", static_cast<int32_t>(rows.size()));
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         if (!newest.Next()) {
@@ -77,19 +77,23 @@ void CheckSchema(sqlite3* db, const std::string& path) {
         return;
     }
     // A store made before the version was kept has none, but has both tables.
-    TSqliteStatement tables(db, "select count(*) from sqlite_master where type='table' and "
-                                "name in ('T_Room', 'T_IssueCardRecord')");
+    TSqliteStatement tables(db,
+                            "select count(*) from sqlite_master where type='table' and "
+                            "name in ('T_Room', 'T_IssueCardRecord')");
     if (found == "0" && tables.Next() && tables.ColumnText(0) == "2") {
         return;
     }
     throw std::runtime_error(path + " is not a door-lock record store (schema version " + found +
-                             ", expected " + std::to_string(TDoorlockRecordManager::kSchemaVersion) +
+                             ", expected " +
+                             std::to_string(TDoorlockRecordManager::kSchemaVersion) +
                              " or the tables T_Room and T_IssueCardRecord); left untouched");
 }
 
 }  // namespace
 
-void TDoorlockRecordManager::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void TDoorlockRecordManager::Closer::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
 
 TDoorlockRecordManager::TDoorlockRecordManager(TLogFile& log) : log_(log) {}
 
@@ -132,7 +136,8 @@ void TDoorlockRecordManager::Connect() {
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<sqlite3, Closer> db(raw);
     if (result != SQLITE_OK) {
-        throw std::runtime_error(databasePath_ + ": " + (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(result)));
+        throw std::runtime_error(databasePath_ + ": " +
+                                 (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(result)));
     }
     sqlite3_busy_timeout(db.get(), 5000);
     struct stat file {};
@@ -145,7 +150,8 @@ void TDoorlockRecordManager::Connect() {
         }
     } catch (const std::runtime_error& error) {
         const std::string message = error.what();
-        throw std::runtime_error(message.starts_with(databasePath_) ? message : databasePath_ + ": " + message);
+        throw std::runtime_error(
+            message.starts_with(databasePath_) ? message : databasePath_ + ": " + message);
     }
     device_ = file.st_dev;
     inode_ = file.st_ino;
@@ -156,7 +162,8 @@ void TDoorlockRecordManager::Connect() {
 // would ever find the rows: such a connection is given up.
 void TDoorlockRecordManager::ForgetConnectionIfFileReplaced() {
     struct stat file {};
-    if (!db_ || (stat(databasePath_.c_str(), &file) == 0 && file.st_dev == device_ && file.st_ino == inode_)) {
+    if (!db_ || (stat(databasePath_.c_str(), &file) == 0 && file.st_dev == device_ &&
+                 file.st_ino == inode_)) {
         return;
     }
     db_.reset();
@@ -231,8 +238,8 @@ void TDoorlockRecordManager::KeepPending(const TIssueCardRecord& record) {
         log_.WriteLog("发卡记录已存入待写文件 " + pending_.Path() + ", 记录库恢复后写入");
         return;
     }
-    const std::string alarm = "严重错误: 发卡记录丢失! 记录库和待写文件 " + pending_.Path() + " 都无法写入 (" +
-                              error + "): " + FormatPendingLine(record);
+    const std::string alarm = "严重错误: 发卡记录丢失! 记录库和待写文件 " + pending_.Path() +
+                              " 都无法写入 (" + error + "): " + FormatPendingLine(record);
     log_.WriteLog(alarm);
     std::cerr << alarm << std::endl;  // the log may be on the same full disk
 }
@@ -250,7 +257,8 @@ TDateTime TDoorlockRecordManager::GetLastCheckInTime(const std::string& roomNo) 
         if (const auto parsed = ParseIsoDateTime(text)) {
             value = *parsed;
         } else {
-            log_.WriteLog("房间" + roomNo + "存储的入住时间 '" + text + "' 无法读取, 由下一张新卡的时间替换");
+            log_.WriteLog("房间" + roomNo + "存储的入住时间 '" + text +
+                          "' 无法读取, 由下一张新卡的时间替换");
         }
     });
     return value;
@@ -259,11 +267,14 @@ TDateTime TDoorlockRecordManager::GetLastCheckInTime(const std::string& roomNo) 
 bool TDoorlockRecordManager::HasRoom(const std::string& roomNo) {
     std::lock_guard lock(mutex_);
     bool found = false;
-    Guarded([&](sqlite3* db) { found = TSqliteStatement(db, kSelectRoom).Text(":RoomNo", roomNo).Next(); });
+    Guarded([&](sqlite3* db) {
+        found = TSqliteStatement(db, kSelectRoom).Text(":RoomNo", roomNo).Next();
+    });
     return found;
 }
 
-void TDoorlockRecordManager::UpdateLastCheckInTime(const std::string& roomNo, TDateTime lastCheckInTime) {
+void TDoorlockRecordManager::UpdateLastCheckInTime(const std::string& roomNo,
+                                                   TDateTime lastCheckInTime) {
     std::lock_guard lock(mutex_);
     int changed = -1;
     Guarded([&](sqlite3* db) {
@@ -282,21 +293,24 @@ void TDoorlockRecordManager::InsertRoom(const std::string& roomNo, TDateTime las
     InsertRoomLocked(roomNo, lastCheckInTime);
 }
 
-void TDoorlockRecordManager::InsertRoomLocked(const std::string& roomNo, TDateTime lastCheckInTime) {
+void TDoorlockRecordManager::InsertRoomLocked(const std::string& roomNo,
+                                              TDateTime lastCheckInTime) {
     const bool inserted = Guarded([&](sqlite3* db) {
-        TSqliteStatement(db, kInsertRoom).Text(":RoomNo", roomNo).DateTime(":LastCheckInTime", lastCheckInTime).Execute();
+        TSqliteStatement(db, kInsertRoom)
+            .Text(":RoomNo", roomNo)
+            .DateTime(":LastCheckInTime", lastCheckInTime)
+            .Execute();
     });
     if (inserted) {
         log_.WriteLog("新建房间" + roomNo);
     }
 }
 
-void TDoorlockRecordManager::AddIssueCardRecord(const std::string& registerId, const std::string& cardNo,
-                                                const std::string& roomNo, int32_t cardType,
-                                                TDateTime lastCheckInTime, TDateTime checkInTime,
-                                                TDateTime checkOutTime, bool isCopy,
-                                                const std::string& guestName, TDateTime opratingTime) {
-    const TIssueCardRecord record{registerId,  cardNo, roomNo,    cardType, lastCheckInTime,
+void TDoorlockRecordManager::AddIssueCardRecord(
+    const std::string& registerId, const std::string& cardNo, const std::string& roomNo,
+    int32_t cardType, TDateTime lastCheckInTime, TDateTime checkInTime, TDateTime checkOutTime,
+    bool isCopy, const std::string& guestName, TDateTime opratingTime) {
+    const TIssueCardRecord record{registerId,  cardNo,       roomNo, cardType,  lastCheckInTime,
                                   checkInTime, checkOutTime, isCopy, guestName, opratingTime};
     std::lock_guard lock(mutex_);
     bool stored = false;

@@ -2,8 +2,8 @@
 
 #include "doorlock/IssueCardRecord.h"
 #include "doorlock/PendingJournal.h"
-#include "host/text/DateTime.h"
 #include "host/log/LogFile.h"
+#include "host/text/DateTime.h"
 
 #include <sys/types.h>
 

@@ -12,7 +12,7 @@ struct TGuestCard {
     std::string floorCode;
     std::string roomNo;
     std::string guestName;
-    TDateTime checkIn = 0;   // with any delay already applied
+    TDateTime checkIn = 0;  // with any delay already applied
     TDateTime checkOut = 0;
     bool isCopy = false;
 };

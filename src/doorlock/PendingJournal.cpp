@@ -21,11 +21,20 @@ std::string Escape(const std::string& text) {
     std::string escaped;
     for (char c : text) {
         switch (c) {
-            case '\\': escaped += "\\\\"; break;
-            case '\t': escaped += "\\t"; break;
-            case '\r': escaped += "\\r"; break;
-            case '\n': escaped += "\\n"; break;
-            default: escaped += c;
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -42,11 +51,20 @@ std::optional<std::vector<std::string>> SplitFields(const std::string& line) {
             fields.back() += c;
         } else if (++i < line.size()) {
             switch (line[i]) {
-                case '\\': fields.back() += '\\'; break;
-                case 't': fields.back() += '\t'; break;
-                case 'r': fields.back() += '\r'; break;
-                case 'n': fields.back() += '\n'; break;
-                default: return std::nullopt;
+                case '\\':
+                    fields.back() += '\\';
+                    break;
+                case 't':
+                    fields.back() += '\t';
+                    break;
+                case 'r':
+                    fields.back() += '\r';
+                    break;
+                case 'n':
+                    fields.back() += '\n';
+                    break;
+                default:
+                    return std::nullopt;
             }
         } else {
             return std::nullopt;
@@ -81,7 +99,8 @@ private:
 // Makes a new or vanished directory entry itself durable, not only the file's bytes.
 void SyncDirectoryOf(const std::string& path) {
     const std::string directory = std::filesystem::path(path).parent_path().string();
-    FileDescriptor fd(open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(
+        open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) {
         fsync(fd.get());
     }
@@ -93,7 +112,8 @@ std::string FormatPendingLine(const TIssueCardRecord& r) {
     return Escape(r.registerId) + '\t' + Escape(r.cardNo) + '\t' + Escape(r.roomNo) + '\t' +
            std::to_string(r.cardType) + '\t' + FormatIsoDateTime(r.lastCheckInTime) + '\t' +
            FormatIsoDateTime(r.checkInTime) + '\t' + FormatIsoDateTime(r.checkOutTime) + '\t' +
-           (r.isCopy ? "1" : "0") + '\t' + Escape(r.guestName) + '\t' + FormatIsoDateTime(r.opratingTime);
+           (r.isCopy ? "1" : "0") + '\t' + Escape(r.guestName) + '\t' +
+           FormatIsoDateTime(r.opratingTime);
 }
 
 std::optional<TIssueCardRecord> ParsePendingLine(const std::string& line) {
@@ -111,7 +131,8 @@ std::optional<TIssueCardRecord> ParsePendingLine(const std::string& line) {
     if (!cardType || !last || !checkIn || !checkOut || !isCopy || !operating) {
         return std::nullopt;
     }
-    return TIssueCardRecord{f[0], f[1], f[2], *cardType, *last, *checkIn, *checkOut, *isCopy, f[8], *operating};
+    return TIssueCardRecord{f[0],     f[1],      f[2],    *cardType, *last,
+                            *checkIn, *checkOut, *isCopy, f[8],      *operating};
 }
 
 bool TPendingJournal::Append(const TIssueCardRecord& record, std::string& error) const {
@@ -125,8 +146,8 @@ bool TPendingJournal::Append(const TIssueCardRecord& record, std::string& error)
     std::string line = FormatPendingLine(record) + '\n';
     struct stat info {};
     char last = '\n';
-    if (fstat(fd.get(), &info) == 0 && info.st_size > 0 && pread(fd.get(), &last, 1, info.st_size - 1) == 1 &&
-        last != '\n') {
+    if (fstat(fd.get(), &info) == 0 && info.st_size > 0 &&
+        pread(fd.get(), &last, 1, info.st_size - 1) == 1 && last != '\n') {
         line.insert(line.begin(), '\n');
     }
     if (!AppendWhole(fd.get(), line) || fsync(fd.get()) != 0) {

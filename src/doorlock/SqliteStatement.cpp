@@ -10,11 +10,13 @@ TSqliteStatement::TSqliteStatement(sqlite3* db, const char* sql) : db_(db) {
     }
 }
 
-TSqliteStatement::~TSqliteStatement() { sqlite3_finalize(statement_); }
+TSqliteStatement::~TSqliteStatement() {
+    sqlite3_finalize(statement_);
+}
 
 TSqliteStatement& TSqliteStatement::Text(const char* name, const std::string& value) {
-    return Check(sqlite3_bind_text(statement_, Index(name), value.c_str(), static_cast<int>(value.size()),
-                                   SQLITE_TRANSIENT));
+    return Check(sqlite3_bind_text(statement_, Index(name), value.c_str(),
+                                   static_cast<int>(value.size()), SQLITE_TRANSIENT));
 }
 
 TSqliteStatement& TSqliteStatement::Integer(const char* name, int32_t value) {
@@ -36,11 +38,14 @@ bool TSqliteStatement::Next() {
     return result == SQLITE_ROW;
 }
 
-bool TSqliteStatement::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+bool TSqliteStatement::IsNull(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
 
 std::string TSqliteStatement::ColumnText(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement_, column)))
+                : std::string();
 }
 
 void TSqliteStatement::Run(sqlite3* db, const char* sql) {
@@ -67,4 +72,6 @@ TSqliteStatement& TSqliteStatement::Check(int result) {
     return *this;
 }
 
-void TSqliteStatement::Fail() const { throw std::runtime_error(sqlite3_errmsg(db_)); }
+void TSqliteStatement::Fail() const {
+    throw std::runtime_error(sqlite3_errmsg(db_));
+}

@@ -20,7 +20,9 @@ public:
     TSqliteStatement& Text(const char* name, const std::string& value);
     TSqliteStatement& Integer(const char* name, int32_t value);
     TSqliteStatement& Boolean(const char* name, bool value) { return Integer(name, value ? 1 : 0); }
-    TSqliteStatement& DateTime(const char* name, TDateTime value) { return Text(name, FormatIsoDateTime(value)); }
+    TSqliteStatement& DateTime(const char* name, TDateTime value) {
+        return Text(name, FormatIsoDateTime(value));
+    }
 
     // Runs a statement that returns no rows; the number of rows it changed.
     int Execute();

@@ -6,15 +6,16 @@
 #include "gui/MessageBoxes.h"
 #include "gui/QueuedStep.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFutureWatcher>
 #include <QPushButton>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 
-TChangePasswordForm::TChangePasswordForm(TSysOption& sysOption, TEncoderQueue& queue, QWidget* owner)
+TChangePasswordForm::TChangePasswordForm(TSysOption& sysOption, TEncoderQueue& queue,
+                                         QWidget* owner)
     : QDialog(owner), sysOption_(sysOption), queue_(queue) {
     SetUpDialog(*this, "ChangePasswordForm", "更改管理员密码", {346, 163}, "SimSun", 12);
 
@@ -66,18 +67,19 @@ void TChangePasswordForm::btnOKClick() {
 }
 
 void TChangePasswordForm::Save(std::string storedForm) {
-    RunQueued(*this, queue_,
-              [&sysOption = sysOption_, storedForm = std::move(storedForm)] {
-                  ApplyPasswordChange(sysOption, storedForm);
-              },
-              [this](const std::string& error) {
-                  if (!error.empty()) {
-                      ShowErrorBox(QString::fromUtf8(error));  // the dialog stays open
-                      return;
-                  }
-                  ShowInformation(this, QString::fromUtf8(kPasswordChangedText));
-                  accept();
-              });
+    RunQueued(
+        *this, queue_,
+        [&sysOption = sysOption_, storedForm = std::move(storedForm)] {
+            ApplyPasswordChange(sysOption, storedForm);
+        },
+        [this](const std::string& error) {
+            if (!error.empty()) {
+                ShowErrorBox(QString::fromUtf8(error));  // the dialog stays open
+                return;
+            }
+            ShowInformation(this, QString::fromUtf8(kPasswordChangedText));
+            accept();
+        });
 }
 
 void ShowChangePassword(TSysOption& sysOption, TEncoderQueue& queue, QWidget* owner) {

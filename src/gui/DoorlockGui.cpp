@@ -15,7 +15,8 @@ std::unique_ptr<TServiceApplication> CreateDesktopService(const std::string& dat
     return service;
 }
 
-int RunDoorlockService(QApplication& application, const std::string& programDirectory, TServiceMode mode) {
+int RunDoorlockService(QApplication& application, const std::string& programDirectory,
+                       TServiceMode mode) {
     std::unique_ptr<TServiceApplication> service;
     try {
         service = CreateDesktopService(programDirectory, mode);

@@ -9,7 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TDoorlockTestForm::TDoorlockTestForm(std::function<TDoorlockServices()> services, TEncoderQueue& queue)
+TDoorlockTestForm::TDoorlockTestForm(std::function<TDoorlockServices()> services,
+                                     TEncoderQueue& queue)
     : QDialog(nullptr), services_(std::move(services)), queue_(queue) {
     SetUpDialog(*this, "DoorlockTestForm", "测试", {599, 394}, "MS Sans Serif", 12);
 
@@ -53,10 +54,13 @@ TDoorlockTestForm::TDoorlockTestForm(std::function<TDoorlockServices()> services
             });
         };
     };
-    connect(OpenPortBtn, &QPushButton::clicked, this, withDriver([](TBaseDoorlock& d) { d.Open(); }));
-    connect(ClosePortBtn, &QPushButton::clicked, this, withDriver([](TBaseDoorlock& d) { d.Close(); }));
+    connect(OpenPortBtn, &QPushButton::clicked, this,
+            withDriver([](TBaseDoorlock& d) { d.Open(); }));
+    connect(ClosePortBtn, &QPushButton::clicked, this,
+            withDriver([](TBaseDoorlock& d) { d.Close(); }));
     connect(beepBtn, &QPushButton::clicked, this, withDriver([](TBaseDoorlock& d) { d.Beep(); }));
-    connect(EraseCardBtn, &QPushButton::clicked, this, withDriver([](TBaseDoorlock& d) { d.EraseCard(); }));
+    connect(EraseCardBtn, &QPushButton::clicked, this,
+            withDriver([](TBaseDoorlock& d) { d.EraseCard(); }));
     connect(ReadCardBtn, &QPushButton::clicked, this, &TDoorlockTestForm::ReadCardBtnClick);
     connect(WriteCardBtn, &QPushButton::clicked, this, &TDoorlockTestForm::WriteCardBtnClick);
 }
@@ -72,8 +76,8 @@ void TDoorlockTestForm::WriteCardBtnClick() {
         *this, queue_,
         [services = services_, building = RoomBuildingCodeTxt->text().toStdString(),
          floor = RoomFloorCodeTxt->text().toStdString(), room = RoomNoTxt->text().toStdString(),
-         checkIn = CheckInDateTimeTxt->text().toStdString(), checkOut = CheckOutDateTimeTxt->text().toStdString(),
-         copy = IsCopyCheckBox->isChecked()] {
+         checkIn = CheckInDateTimeTxt->text().toStdString(),
+         checkOut = CheckOutDateTimeTxt->text().toStdString(), copy = IsCopyCheckBox->isChecked()] {
             WriteTestCard(services(), building, floor, room, checkIn, checkOut, copy);
         });
 }

@@ -62,7 +62,8 @@ void TMainForm::BuildActions() {
         return created;
     };
     OptionAction = action("OptionAction", "选项(&O)...", QStyle::SP_FileDialogDetailedView);
-    ChangePasswordAction = action("ChangePasswordAction", "更改管理员密码(&C)", QStyle::SP_DialogResetButton);
+    ChangePasswordAction =
+        action("ChangePasswordAction", "更改管理员密码(&C)", QStyle::SP_DialogResetButton);
     AboutAction = action("AboutAction", "关于(&A)...", QStyle::SP_MessageBoxInformation);
     ExitAction = action("ExitAction", "退出(&X)", QStyle::SP_DialogCloseButton);
     TestAction = action("TestAction", "测试(&T)", QStyle::SP_CustomBase);
@@ -90,12 +91,15 @@ void TMainForm::BuildActions() {
 
     connect(ExitAction, &QAction::triggered, this, &QWidget::close);
     connect(OptionAction, &QAction::triggered, this, &TMainForm::OptionActionExecute);
-    connect(ChangePasswordAction, &QAction::triggered, this, &TMainForm::ChangePasswordActionExecute);
+    connect(ChangePasswordAction, &QAction::triggered, this,
+            &TMainForm::ChangePasswordActionExecute);
     connect(AboutAction, &QAction::triggered, this, [this] { ShowAbout(service_.Host().Mode); });
     connect(TestAction, &QAction::triggered, this, &TMainForm::TestActionExecute);
 }
 
-void TMainForm::AppendInfo(const std::string& line) { InfoMemo->appendPlainText(QString::fromStdString(line)); }
+void TMainForm::AppendInfo(const std::string& line) {
+    InfoMemo->appendPlainText(QString::fromStdString(line));
+}
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (ShowCheckPassword(service_.Host().SysOption, this)) {
@@ -139,7 +143,8 @@ void TMainForm::TestActionExecute() {
     switch (service_.Host().Mode) {
         case smDoorlock:
             if (service_.DoorlockDriver) {
-                ShowDoorlockTestForm([&service = service_] { return service.DoorlockServices(); }, queue);
+                ShowDoorlockTestForm([&service = service_] { return service.DoorlockServices(); },
+                                     queue);
             }
             break;
         case smPolice:
@@ -163,8 +168,8 @@ void TMainForm::ShowCurrentGuest() {
             return guest ? GuestToXml(*guest) : std::string("没有当前客人");
         },
         [this](const std::string& text) {
-            QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(text),
-                            QMessageBox::Ok, this);
+            QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
+                            QString::fromStdString(text), QMessageBox::Ok, this);
             box.exec();
         });
 }

@@ -50,10 +50,12 @@ void TMemberTestForm::ReadCardBtnClick() {
     };
     RunQueued<Read>(
         *this, queue_,
-        [&provider = provider_, channel = MemberTestChannel(ChannelCmb->currentText().toStdString())] {
+        [&provider = provider_,
+         channel = MemberTestChannel(ChannelCmb->currentText().toStdString())] {
             Read read;
             std::string expireDate, guestName, score;
-            provider.ReadCard(false, read.cardNo, read.password, expireDate, guestName, score, channel);
+            provider.ReadCard(false, read.cardNo, read.password, expireDate, guestName, score,
+                              channel);
             return read;
         },
         [this](const Read& read) {

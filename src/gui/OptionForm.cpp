@@ -12,7 +12,8 @@
 
 namespace {
 
-QComboBox* Combo(QWidget* parent, const char* name, QRect geometry, bool editable, const auto& entries) {
+QComboBox* Combo(QWidget* parent, const char* name, QRect geometry, bool editable,
+                 const auto& entries) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
     combo->setGeometry(geometry);
@@ -65,9 +66,10 @@ TOptionForm::TOptionForm(TOption& option, TEncoderQueue& queue)
 }
 
 void TOptionForm::OKBtnClick() {
-    const LockOptionsFields fields{ServerEdit->text().toStdString(), SoftwareNameCmb->currentIndex(),
-                                   VersionNameCmb->currentText().toStdString(),
-                                   PortNameCmb->currentIndex(), CommonGateEdit->text().toStdString()};
+    const LockOptionsFields fields{
+        ServerEdit->text().toStdString(), SoftwareNameCmb->currentIndex(),
+        VersionNameCmb->currentText().toStdString(), PortNameCmb->currentIndex(),
+        CommonGateEdit->text().toStdString()};
     // The settings are read by requests on the queue, so they change there too.
     RunQueued(
         *this, queue_, [&option = option_, fields] { ApplyLockOptions(option, fields); },

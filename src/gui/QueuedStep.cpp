@@ -29,8 +29,8 @@ TDialogBusy::~TDialogBusy() {
 }
 
 bool TDialogBusy::eventFilter(QObject* watched, QEvent* event) {
-    const bool escape =
-        event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    const bool escape = event->type() == QEvent::KeyPress &&
+                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
     if (event->type() == QEvent::Close || escape) {
         event->ignore();
         return true;
@@ -38,7 +38,9 @@ bool TDialogBusy::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void ShowStepError(const std::string& error) { ShowErrorBox(QString::fromUtf8(error)); }
+void ShowStepError(const std::string& error) {
+    ShowErrorBox(QString::fromUtf8(error));
+}
 
 namespace {
 

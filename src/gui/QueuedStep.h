@@ -48,7 +48,8 @@ void RunQueued(QWidget& dialog, TEncoderQueue& queue, std::function<Result()> wo
     auto result = std::make_shared<std::optional<Result>>();
     RunQueued(
         dialog, queue, [work = std::move(work), result] { *result = work(); },
-        [result, succeeded = std::move(succeeded), failed = std::move(failed)](const std::string& error) {
+        [result, succeeded = std::move(succeeded),
+         failed = std::move(failed)](const std::string& error) {
             if (result->has_value()) {
                 succeeded(**result);
             } else if (failed) {

@@ -37,16 +37,23 @@ TServiceHost::TServiceHost(const std::string& dataDirectory, TServiceMode mode, 
         Log.WriteLog(finding);
     }
     if (!SysOption.Password) {
-        Log.WriteLog("未设置管理员密码(Option.ini 无 Password, Install.ini 无 DefaultPassword), "
-                     "任何密码都不会被接受");
+        Log.WriteLog(
+            "未设置管理员密码(Option.ini 无 Password, Install.ini 无 DefaultPassword), "
+            "任何密码都不会被接受");
     }
 }
 
-TServiceHost::~TServiceHost() { FinishWork(); }
+TServiceHost::~TServiceHost() {
+    FinishWork();
+}
 
-bool TServiceHost::ServerActive() const { return server_ && server_->Active(); }
+bool TServiceHost::ServerActive() const {
+    return server_ && server_->Active();
+}
 
-uint16_t TServiceHost::ListeningPort() const { return ServerActive() ? server_->Port() : 0; }
+uint16_t TServiceHost::ListeningPort() const {
+    return ServerActive() ? server_->Port() : 0;
+}
 
 void TServiceHost::StartServer(HandlerFactory handlerFactory, const InfoSink& info) {
     const ServiceModeInfo& mode = InfoOf(Mode);
@@ -57,9 +64,9 @@ void TServiceHost::StartServer(HandlerFactory handlerFactory, const InfoSink& in
     }
     TConnectionPolicy policy = ConnectionPolicyFromSettings();
     const size_t wanted = policy.maxConnections;
-    server_ = std::make_unique<TRequestServer>(std::move(handlerFactory), Queue,
-                                               [this](const std::string& line) { Log.WriteLog(line); },
-                                               std::move(policy));
+    server_ = std::make_unique<TRequestServer>(
+        std::move(handlerFactory), Queue, [this](const std::string& line) { Log.WriteLog(line); },
+        std::move(policy));
     // Compared with the limit in force, which is the default when the setting was unusable.
     if (server_->MaxConnections() < wanted) {
         Log.WriteLog("MaxConnections=" + std::to_string(wanted) + " 超出打开文件数上限, 按 " +

@@ -24,11 +24,13 @@ struct KnownKey {
     bool secret = false;
 };
 
-bool IsWholeNumber(const std::string& value) { return ParseProfileInteger(value).has_value(); }
+bool IsWholeNumber(const std::string& value) {
+    return ParseProfileInteger(value).has_value();
+}
 
 ValueCheck Port(int32_t TSysOption::*field) {
-    return [field](const std::string& value, const TOption&, const TSysOption& sysOption)
-               -> std::optional<std::string> {
+    return [field](const std::string& value, const TOption&,
+                   const TSysOption& sysOption) -> std::optional<std::string> {
         const auto number = ParseProfileInteger(value);
         if (!number) {
             return "不是端口号, 按 " + std::to_string(sysOption.*field) + " 执行";
@@ -41,8 +43,8 @@ ValueCheck Port(int32_t TSysOption::*field) {
 }
 
 ValueCheck Switch(bool TSysOption::*field) {
-    return [field](const std::string& value, const TOption&, const TSysOption& sysOption)
-               -> std::optional<std::string> {
+    return [field](const std::string& value, const TOption&,
+                   const TSysOption& sysOption) -> std::optional<std::string> {
         if (value == "0" || value == "1") {
             return std::nullopt;
         }
@@ -51,8 +53,8 @@ ValueCheck Switch(bool TSysOption::*field) {
 }
 
 ValueCheck Minutes(int32_t TSysOption::*field) {
-    return [field](const std::string& value, const TOption&, const TSysOption& sysOption)
-               -> std::optional<std::string> {
+    return [field](const std::string& value, const TOption&,
+                   const TSysOption& sysOption) -> std::optional<std::string> {
         if (IsWholeNumber(value)) {
             return std::nullopt;
         }
@@ -90,7 +92,8 @@ std::optional<std::string> AllowedClients(const std::string& value, const TOptio
         problem += " 不是地址或网段, 已忽略";
     }
     if (filter.AllowsNone()) {
-        problem += std::string(problem.empty() ? "" : "; ") + "没有可用的地址或网段, 不接受任何客户端";
+        problem +=
+            std::string(problem.empty() ? "" : "; ") + "没有可用的地址或网段, 不接受任何客户端";
     }
     return problem.empty() ? std::nullopt : std::optional(problem);
 }
@@ -137,12 +140,15 @@ const std::vector<KnownKey>& KnownKeys() {
         {TSysOption::kDoorlockSection, "DelayMinutes2", Minutes(&TSysOption::DelayMinutes2)},
         {TSysOption::kDoorlockSection, "UseNativeDoorlockDb",
          Switch(&TSysOption::UseNativeDoorlockDb)},
-        {TSysOption::kDoorlockSection, "SaveDoorlockRecord", Switch(&TSysOption::SaveDoorlockRecord)},
+        {TSysOption::kDoorlockSection, "SaveDoorlockRecord",
+         Switch(&TSysOption::SaveDoorlockRecord)},
     };
     return keys;
 }
 
-bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool SameName(const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
 
 bool IsKnownSection(const std::string& section) {
     return SameName(section, TSysOption::kSection) || SameName(section, TOption::kSection);
@@ -169,7 +175,8 @@ std::vector<std::string> CheckSettings(const std::string& optionFile) {
     std::vector<std::string> unknownSections;
     for (const ProfileEntry& entry : ProfileFile(optionFile).Snapshot().Entries()) {
         const KnownKey* known = Find(entry);
-        const std::string setting = entry.key + "=" + (known && known->secret ? "***" : entry.value);
+        const std::string setting =
+            entry.key + "=" + (known && known->secret ? "***" : entry.value);
         const std::string where = optionFile + " [" + entry.section + "] " + setting + ": ";
         if (entry.section.empty()) {
             findings.push_back(optionFile + " " + setting + ": 不在任何节中, 不起作用");

@@ -11,7 +11,8 @@ std::string LockCodeText(uint32_t code) {
     return text;
 }
 
-TAdelV91Doorlock::TAdelV91Doorlock(const TOption& option, TLogFile& log, std::function<void()> showOptionsDialog,
+TAdelV91Doorlock::TAdelV91Doorlock(const TOption& option, TLogFile& log,
+                                   std::function<void()> showOptionsDialog,
                                    std::chrono::steady_clock::duration reopenInterval)
     : option_(option),
       log_(log),
@@ -19,7 +20,8 @@ TAdelV91Doorlock::TAdelV91Doorlock(const TOption& option, TLogFile& log, std::fu
       reopenInterval_(reopenInterval) {}
 
 void TAdelV91Doorlock::ReopenIfOpenFailed() {
-    if (session_ == TSession::OpenFailed && std::chrono::steady_clock::now() - lastOpen_ >= reopenInterval_) {
+    if (session_ == TSession::OpenFailed &&
+        std::chrono::steady_clock::now() - lastOpen_ >= reopenInterval_) {
         log_.WriteLog("编码器会话未打开, 重新初始化");
         Open();
     }

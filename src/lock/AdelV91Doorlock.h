@@ -16,7 +16,8 @@ public:
     static constexpr std::chrono::seconds kReopenInterval{10};
 
     // showOptionsDialog: what ShowOptions shows (the desktop program's lock options); may be empty.
-    TAdelV91Doorlock(const TOption& option, TLogFile& log, std::function<void()> showOptionsDialog = {},
+    TAdelV91Doorlock(const TOption& option, TLogFile& log,
+                     std::function<void()> showOptionsDialog = {},
                      std::chrono::steady_clock::duration reopenInterval = kReopenInterval);
 
     void ShowOptions() override;

@@ -22,7 +22,8 @@ public:
                            const std::string& guestName, TDateTime startTime, TDateTime startTime2,
                            TDateTime endTime, TDateTime endTime2, bool isCopy, int64_t& cardNo) {
         (void)registerId, (void)buildingCode, (void)floorCode, (void)roomNo, (void)guestName;
-        (void)startTime, (void)startTime2, (void)endTime, (void)endTime2, (void)isCopy, (void)cardNo;
+        (void)startTime, (void)startTime2, (void)endTime, (void)endTime2, (void)isCopy,
+            (void)cardNo;
         return false;
     }
     // On success cardNo holds the number of the card on the encoder; on failure it is untouched.

@@ -1,10 +1,10 @@
 #include "modes/MemberMessageHandler.h"
 
-#include "host/xml/RequestRefusal.h"
-#include "host/xml/XmlReader.h"
-#include "host/xml/XmlElement.h"
 #include "host/text/TextTrim.h"
 #include "host/text/WholeNumber.h"
+#include "host/xml/RequestRefusal.h"
+#include "host/xml/XmlElement.h"
+#include "host/xml/XmlReader.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ void TMemberMessageHandler::Serve(TConnection& connection, const TXmlNode& root,
         const int32_t channel = ChannelAt(root, 2);
         std::string cardNo, password, expireDate, guestName, score;
         if (ReadMemberCard(readFlag, cardNo, password, expireDate, guestName, score, channel)) {
-            response = {"", "200", "读卡成功", FilterCardNo(cardNo), password, expireDate, guestName, score};
+            response = {"",       "200",      "读卡成功", FilterCardNo(cardNo),
+                        password, expireDate, guestName,  score};
             log_.WriteLog("读卡成功，卡号为：" + response.CardNo);
         } else {
             response.ResultCode = "500";
@@ -100,10 +101,12 @@ bool TMemberMessageHandler::WriteMemberCard(const TXmlNode& root) {
     return provider_ && provider_->WriteCard(texts[1], texts[2], texts[3], texts[4], channel);
 }
 
-bool TMemberMessageHandler::ReadMemberCard(bool readFlag, std::string& cardNo, std::string& password,
-                                           std::string& expireDate, std::string& guestName,
-                                           std::string& score, int32_t channel) {
-    return provider_ && provider_->ReadCard(readFlag, cardNo, password, expireDate, guestName, score, channel);
+bool TMemberMessageHandler::ReadMemberCard(bool readFlag, std::string& cardNo,
+                                           std::string& password, std::string& expireDate,
+                                           std::string& guestName, std::string& score,
+                                           int32_t channel) {
+    return provider_ &&
+           provider_->ReadCard(readFlag, cardNo, password, expireDate, guestName, score, channel);
 }
 
 void TMemberMessageHandler::SendResponse(TConnection& connection, const TMemberResponse& response) {
@@ -111,10 +114,13 @@ void TMemberMessageHandler::SendResponse(TConnection& connection, const TMemberR
 }
 
 std::string TMemberMessageHandler::ResponseToXml(const TMemberResponse& r) {
-    return "<DoorResponse>" + XmlElement("RequestID", r.RequestID) + XmlElement("ResultCode", r.ResultCode) +
-           XmlElement("ResultMessage", r.ResultMessage) + XmlElement("CardNo", r.CardNo) +
-           XmlElement("ExpireDate", r.ExpireDate) + XmlElement("GuestName", r.GuestName) + XmlElement("Score", r.Score) +
+    return "<DoorResponse>" + XmlElement("RequestID", r.RequestID) +
+           XmlElement("ResultCode", r.ResultCode) + XmlElement("ResultMessage", r.ResultMessage) +
+           XmlElement("CardNo", r.CardNo) + XmlElement("ExpireDate", r.ExpireDate) +
+           XmlElement("GuestName", r.GuestName) + XmlElement("Score", r.Score) +
            XmlElement("Password", r.Password) + "</DoorResponse>";
 }
 
-std::string TMemberMessageHandler::RequestType(const std::string& request) const { return RequestTypeOf(request); }
+std::string TMemberMessageHandler::RequestType(const std::string& request) const {
+    return RequestTypeOf(request);
+}

@@ -36,8 +36,9 @@ public:
     std::string RequestType(const std::string& request) const override;
 
     bool WriteMemberCard(const TXmlNode& root);
-    bool ReadMemberCard(bool readFlag, std::string& cardNo, std::string& password, std::string& expireDate,
-                        std::string& guestName, std::string& score, int32_t channel);
+    bool ReadMemberCard(bool readFlag, std::string& cardNo, std::string& password,
+                        std::string& expireDate, std::string& guestName, std::string& score,
+                        int32_t channel);
     void SendResponse(TConnection& connection, const TMemberResponse& response);
 
     // The reply text: eight elements in order, Password last; texts XML-escaped (XmlElement).

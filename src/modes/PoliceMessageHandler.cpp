@@ -1,10 +1,10 @@
 #include "modes/PoliceMessageHandler.h"
 
-#include "host/xml/RequestRefusal.h"
-#include "host/xml/XmlReader.h"
-#include "host/xml/XmlElement.h"
 #include "host/text/TextTrim.h"
 #include "host/text/WholeNumber.h"
+#include "host/xml/RequestRefusal.h"
+#include "host/xml/XmlElement.h"
+#include "host/xml/XmlReader.h"
 
 #include <stdexcept>
 
@@ -15,11 +15,12 @@ std::string GuestToXml(const TGuestInfo& g) {
     }
     const int64_t salutation = static_cast<int64_t>(*gender) + 1;
     return "<Guest>" + XmlElement("RoomNo", g.RoomNo) + XmlElement("EnterTime", g.EnterTime) +
-           "<IdCardTypeID>11</IdCardTypeID>" + XmlElement("IdCardNo", g.IdCardNo) + XmlElement("Name", g.Name) +
-           XmlElement("Nationality", g.Nationality) + XmlElement("GenderID", g.GenderID) +
-           XmlElement("SalutationID", std::to_string(salutation)) + XmlElement("CountryCode", g.CountryCode) +
-           XmlElement("ProvinceCode", g.ProvinceCode) + XmlElement("Address", g.Address) +
-           XmlElement("Birthday", g.Birthday) + "</Guest>";
+           "<IdCardTypeID>11</IdCardTypeID>" + XmlElement("IdCardNo", g.IdCardNo) +
+           XmlElement("Name", g.Name) + XmlElement("Nationality", g.Nationality) +
+           XmlElement("GenderID", g.GenderID) +
+           XmlElement("SalutationID", std::to_string(salutation)) +
+           XmlElement("CountryCode", g.CountryCode) + XmlElement("ProvinceCode", g.ProvinceCode) +
+           XmlElement("Address", g.Address) + XmlElement("Birthday", g.Birthday) + "</Guest>";
 }
 
 std::string PoliceResponseText(const TGuestInfo* guest) {
@@ -59,4 +60,6 @@ void TPoliceMessageHandler::SendResponse(TConnection& connection, const TGuestIn
     SendReplyText(connection, reply);
 }
 
-std::string TPoliceMessageHandler::RequestType(const std::string& request) const { return RequestTypeOf(request); }
+std::string TPoliceMessageHandler::RequestType(const std::string& request) const {
+    return RequestTypeOf(request);
+}

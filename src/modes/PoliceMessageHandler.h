@@ -8,8 +8,8 @@
 
 class TXmlNode;
 
-// The Guest text of one record: twelve elements, IdCardTypeID always 11, SalutationID = GenderID + 1;
-// no escaping. Throws std::invalid_argument when GenderID is no whole number.
+// The Guest text of one record: twelve elements, IdCardTypeID always 11, SalutationID = GenderID +
+// 1; no escaping. Throws std::invalid_argument when GenderID is no whole number.
 std::string GuestToXml(const TGuestInfo& guest);
 
 // The reply for a guest, or "<PoliceResponse></PoliceResponse>" when there is none.

@@ -37,7 +37,8 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv, TProgramKind ki
             }
             line.dataDirectory = WithTrailingSlash(argv[++i]);
         } else if (argument.starts_with("--dir=")) {
-            line.dataDirectory = WithTrailingSlash(std::string(argument.substr(kDirOption.size() + 1)));
+            line.dataDirectory =
+                WithTrailingSlash(std::string(argument.substr(kDirOption.size() + 1)));
         } else if (argument == "--help" || argument == "-h") {
             SetAction(line, TCommandLine::Action::Help, argument);
         } else if (argument == "--version") {
@@ -59,10 +60,11 @@ std::string UsageText(const std::string& program, TProgramKind kind) {
         text += " | --check | --set-password";
     }
     text += "]\n\n";
-    text += kind == TProgramKind::Headless
-                ? "The door-lock interface service without a window: serves the PMS until SIGTERM or\n"
-                  "SIGINT.\n\n"
-                : "The door-lock interface service with its administrator window.\n\n";
+    text +=
+        kind == TProgramKind::Headless
+            ? "The door-lock interface service without a window: serves the PMS until SIGTERM or\n"
+              "SIGINT.\n\n"
+            : "The door-lock interface service with its administrator window.\n\n";
     text +=
         "  --dir DIR       keep Option.ini, Install.ini, the daily log and Client.db in DIR\n"
         "                  (default: the program's directory)\n";
@@ -80,4 +82,6 @@ std::string UsageText(const std::string& program, TProgramKind kind) {
     return text;
 }
 
-std::string VersionText(const std::string& program) { return program + " " + DOORLOCK_VERSION; }
+std::string VersionText(const std::string& program) {
+    return program + " " + DOORLOCK_VERSION;
+}

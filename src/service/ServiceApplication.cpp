@@ -9,13 +9,16 @@
 
 TServiceApplication::TServiceApplication(const std::string& dataDirectory, TServiceMode mode,
                                          const TClock& clock)
-    : dataDirectoryLock_(dataDirectory), host_(dataDirectory, mode, clock), recordStore_(host_.Log) {
+    : dataDirectoryLock_(dataDirectory),
+      host_(dataDirectory, mode, clock),
+      recordStore_(host_.Log) {
     try {
         recordStore_.Open(dataDirectory + TDoorlockRecordManager::kFileName);
     } catch (const std::exception& error) {
         // The store tries again at its next operation; journal rows wait in the pending file.
-        host_.Log.WriteLog(std::string(error.what()) + " (记录库暂不可用, 每次操作时重试; 发卡记录先存入 " +
-                           dataDirectory + TDoorlockRecordManager::kFileName +
+        host_.Log.WriteLog(std::string(error.what()) +
+                           " (记录库暂不可用, 每次操作时重试; 发卡记录先存入 " + dataDirectory +
+                           TDoorlockRecordManager::kFileName +
                            TDoorlockRecordManager::kPendingSuffix + ")");
     }
     driver_ = std::make_unique<TAdelV91Doorlock>(host_.Option, host_.Log, [this] {
@@ -47,7 +50,9 @@ void TServiceApplication::StartServer(const InfoSink& info) {
     host_.StartServer([this] { return CreateHandler(); }, info);
 }
 
-void TServiceApplication::StopServer(const InfoSink& info) { host_.StopServer(info); }
+void TServiceApplication::StopServer(const InfoSink& info) {
+    host_.StopServer(info);
+}
 
 TDoorlockServices TServiceApplication::DoorlockServices() {
     return {host_.SysOption, host_.Log, recordStore_, DoorlockDriver, host_.Clock};

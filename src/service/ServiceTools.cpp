@@ -126,7 +126,8 @@ int SetPasswordFromInput(const std::string& dataDirectory, std::istream& in, std
     const std::string settingsFile = dataDirectory + "Option.ini";
     ProfileFile(settingsFile).WriteString(TSysOption::kSection, "Password", *stored);
     if (geteuid() == 0 && chown(settingsFile.c_str(), directory.st_uid, directory.st_gid) != 0) {
-        err << settingsFile << ": could not give the file back to the directory's owner" << std::endl;
+        err << settingsFile << ": could not give the file back to the directory's owner"
+            << std::endl;
         return 1;
     }
     err << "The administrator password is set in " << settingsFile

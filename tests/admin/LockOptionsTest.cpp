@@ -15,7 +15,8 @@ TEST(LockOptionsTest, ListsSelectIgnoringCaseOrNothing) {
         int portIndex;
         int softwareIndex;
     } cases[] = {
-        {"COM1", "CHS", 0, 0}, {"com2", "fhs-b", 1, 2}, {"USB", "XYZ", -1, -1}, {"", "", -1, -1}, {"COM8", "FHS-MB", 7, 5},
+        {"COM1", "CHS", 0, 0}, {"com2", "fhs-b", 1, 2},  {"USB", "XYZ", -1, -1},
+        {"", "", -1, -1},      {"COM8", "FHS-MB", 7, 5},
     };
     for (const auto& c : cases) {
         option.PortName = c.port;

@@ -13,7 +13,8 @@ namespace {
 // Answers like a door-lock server: 200 for ReadCard, 500 for anything else, nothing for "mute".
 class ScriptedHandler final : public TMessageHandler {
 public:
-    explicit ScriptedHandler(std::vector<std::string>& seen, std::mutex& mutex) : seen_(seen), mutex_(mutex) {}
+    explicit ScriptedHandler(std::vector<std::string>& seen, std::mutex& mutex)
+        : seen_(seen), mutex_(mutex) {}
     void HandleMessage(TConnection& connection, const std::string& request) override {
         {
             std::lock_guard lock(mutex_);
@@ -56,24 +57,26 @@ protected:
     std::vector<std::string> seen;
     std::mutex seenMutex;
     TEncoderQueue queue;
-    TRequestServer server{[this] { return std::make_unique<ScriptedHandler>(seen, seenMutex); }, queue};
+    TRequestServer server{[this] { return std::make_unique<ScriptedHandler>(seen, seenMutex); },
+                          queue};
     std::string output;
     std::string errors;
 };
 
 TEST_F(DoorlockClientTest, ExitStatusFollowsTheResultCode) {
     EXPECT_EQ(Run({"read"}), 0);
-    EXPECT_EQ(output,
-              "<DoorResponse><RequestID></RequestID><ResultCode>200</ResultCode><ResultMessage>读卡成功"
-              "</ResultMessage><CardNo>7</CardNo></DoorResponse>\n");
+    EXPECT_EQ(
+        output,
+        "<DoorResponse><RequestID></RequestID><ResultCode>200</ResultCode><ResultMessage>读卡成功"
+        "</ResultMessage><CardNo>7</CardNo></DoorResponse>\n");
     EXPECT_EQ(Run({"erase"}), 1);
     EXPECT_EQ(LastSeen(), "<DoorRequest type=\"EraseCard\"/>");
 }
 
 TEST_F(DoorlockClientTest, IssueBuildsElevenChildrenInOrder) {
-    EXPECT_EQ(Run({"issue", "--building", "01", "--floor", "02", "--room", "03", "--guest", "张<三>",
-                   "--register-id", "R9", "--checkin", "2008-12-01 14:00:00", "--checkout",
-                   "2008-12-03 12:00:00", "--copy"}),
+    EXPECT_EQ(Run({"issue", "--building", "01", "--floor", "02", "--room", "03", "--guest",
+                   "张<三>", "--register-id", "R9", "--checkin", "2008-12-01 14:00:00",
+                   "--checkout", "2008-12-03 12:00:00", "--copy"}),
               1);
     EXPECT_EQ(LastSeen(),
               "<DoorRequest type=\"IssueCard\"><RequestID></RequestID><RegisterId>R9</RegisterId>"
@@ -93,7 +96,8 @@ TEST_F(DoorlockClientTest, NoReplyIsStatusTwoWithAReason) {
     EXPECT_EQ(errors, "doorlock-client: the server closed the connection without a reply\n");
 
     const unsigned short closed = FreePort();
-    ChildProcess refused(DOORLOCK_BIN_DIR "/doorlock-client", {"--port", std::to_string(closed), "read"});
+    ChildProcess refused(DOORLOCK_BIN_DIR "/doorlock-client",
+                         {"--port", std::to_string(closed), "read"});
     EXPECT_EQ(refused.Wait(), 2);
     EXPECT_NE(refused.Errors().find("cannot connect"), std::string::npos) << refused.Errors();
 }

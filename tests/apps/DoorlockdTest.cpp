@@ -1,16 +1,16 @@
+#include "host/settings/SysOption.h"
 #include "support/ChildProcess.h"
 #include "support/LogLines.h"
 #include "support/ProgramFolder.h"
-#include "support/TestClient.h"
-#include "host/settings/SysOption.h"
 #include "support/Sandbox.h"
+#include "support/TestClient.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -20,7 +20,8 @@ namespace {
 class DoorlockdTest : public testing::Test {
 protected:
     DoorlockdTest() {
-        folder.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=" + std::to_string(port) + "\r\n");
+        folder.WriteFile("Option.ini",
+                         "[SysOption]\r\nDoorlockPortNo=" + std::to_string(port) + "\r\n");
     }
 
     std::string LogText() const { return ReadLogFolderText(folder.Dir()); }
@@ -48,8 +49,10 @@ TEST_F(DoorlockdTest, StartsServesAndStopsInOrderOnEachStopSignal) {
 // running request finishes and replies before the encoder and the store close. The sanitizer
 // build runs this too: nothing may be used after it was freed.
 TEST_F(DoorlockdTest, StopWithABusyStoreLetsTheRunningRequestFinishBeforeClosing) {
-    folder.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=" + std::to_string(port) +
-                                       "\r\n[DoorlockOption]\r\nSaveDoorlockRecord=1\r\nUseNativeDoorlockDb=1\r\n");
+    folder.WriteFile(
+        "Option.ini",
+        "[SysOption]\r\nDoorlockPortNo=" + std::to_string(port) +
+            "\r\n[DoorlockOption]\r\nSaveDoorlockRecord=1\r\nUseNativeDoorlockDb=1\r\n");
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(folder.Path("Client.db").c_str(), &holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -81,11 +84,15 @@ TEST_F(DoorlockdTest, StopWithABusyStoreLetsTheRunningRequestFinishBeforeClosing
     EXPECT_EQ(third.ReadToEnd(), "");
 
     const auto journal = folder.ReadLines("EncoderSim.log");
-    EXPECT_EQ(std::count_if(journal.begin(), journal.end(), [](const std::string& line) { return line.starts_with("DupKey"); }), 1);
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& line) { return line.starts_with("DupKey"); }),
+              1);
     EXPECT_EQ(journal.back(), "EndSession\t00000000");
     const std::string log = LogText();
     size_t dropped = 0;
-    for (size_t at = 0; (at = log.find("服务停止, 未执行请求: IssueCard (客户端 127.0.0.1:", at)) != std::string::npos; ++at) {
+    for (size_t at = 0; (at = log.find("服务停止, 未执行请求: IssueCard (客户端 127.0.0.1:", at)) !=
+                        std::string::npos;
+         ++at) {
         ++dropped;
     }
     EXPECT_EQ(dropped, 2u);
@@ -96,7 +103,8 @@ TEST_F(DoorlockdTest, OpensTheEncoderAtStartAndClosesItAfterTheServer) {
     ChildProcess daemon(folder.Path("doorlockd"));
     EXPECT_EQ(daemon.ReadLine(), "门锁接口监听服务器已经启动...");
     EXPECT_NE(LogText().find("初始化成功: COM1\r\n"), std::string::npos);
-    EXPECT_EQ(folder.ReadFile("EncoderSim.log"), "StartSession_v2\t1\t9\t286c6f63616c29\t537973\t00000000\n");
+    EXPECT_EQ(folder.ReadFile("EncoderSim.log"),
+              "StartSession_v2\t1\t9\t286c6f63616c29\t537973\t00000000\n");
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.ReadLine(), "接口监听服务器已经停止。");
     EXPECT_EQ(daemon.Wait(), 0);
@@ -117,8 +125,9 @@ TEST_F(DoorlockdTest, TakenPortEndsWithStatusOneAndSaysWhy) {
 
     ChildProcess daemon(folder.Path("doorlockd"));
     EXPECT_EQ(daemon.Wait(), 1);
-    EXPECT_EQ(daemon.Errors(), "端口 " + std::to_string(port) +
-                                   ": Could not bind socket. Address and port are already in use.\n");
+    EXPECT_EQ(daemon.Errors(),
+              "端口 " + std::to_string(port) +
+                  ": Could not bind socket. Address and port are already in use.\n");
     EXPECT_EQ(daemon.Output(), "");
     EXPECT_NE(LogText().find("Could not bind socket. Address and port are already in use."),
               std::string::npos);
@@ -130,8 +139,8 @@ TEST_F(DoorlockdTest, LogStartsWithProgramVersionDirectoryAndPort) {
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(), 0);
     EXPECT_EQ(LogEntries(LogText()).front(), std::string("doorlockd ") + DOORLOCK_VERSION +
-                                                  ", 数据目录 " + folder.Dir() + ", 端口 " +
-                                                  std::to_string(port));
+                                                 ", 数据目录 " + folder.Dir() + ", 端口 " +
+                                                 std::to_string(port));
 }
 
 // Two services on one directory would share the encoder, the log and the store.
@@ -164,7 +173,8 @@ TEST_F(DoorlockdTest, DirKeepsSettingsLogAndStoreInTheDataDirectory) {
         dataPort,
         std::string("<DoorRequest type=\"IssueCard\"><RequestID/><A>R1</A><A>00</A><A>01</A>"
                     "<A>01</A><A>Guest</A><A>2008-12-01</A><A>14:00:00</A><A>2008-12-03</A>"
-                    "<A>12:00:00</A><A>0</A></DoorRequest>") + '\0');
+                    "<A>12:00:00</A><A>0</A></DoorRequest>") +
+            '\0');
     EXPECT_NE(reply.find("<ResultCode>200</ResultCode>"), std::string::npos) << reply;
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(), 0) << daemon.Errors();
@@ -217,8 +227,8 @@ TEST_F(DoorlockdTest, CheckReportsFindingsAndTheStoreAndStartsNothing) {
     folder.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=88x6\r\n");
     ChildProcess typo(folder.Path("doorlockd"), {"--check"});
     EXPECT_EQ(typo.Wait(), 1);
-    EXPECT_TRUE(typo.Output().starts_with(folder.Path("Option.ini") +
-                                          " [SysOption] DoorlockPortNo=88x6: 不是端口号, 按 8886 执行\n"))
+    EXPECT_TRUE(typo.Output().starts_with(
+        folder.Path("Option.ini") + " [SysOption] DoorlockPortNo=88x6: 不是端口号, 按 8886 执行\n"))
         << typo.Output();
 
     folder.WriteFile("Option.ini", "");
@@ -280,12 +290,14 @@ TEST_F(DoorlockdTest, IdleConnectionsCannotLockThePmsOutUnderALowOpenFileLimit) 
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const auto start = std::chrono::steady_clock::now();
-    const std::string reply = Exchange(port, std::string("<DoorRequest type=\"ReadCard\"/>") + '\0');
+    const std::string reply =
+        Exchange(port, std::string("<DoorRequest type=\"ReadCard\"/>") + '\0');
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_TRUE(reply.starts_with("<DoorResponse>")) << reply;
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(), 0) << daemon.Errors();
-    EXPECT_NE(LogText().find("连接数已达上限 200, 关闭最早的空闲连接 (客户端 127.0.0.1:"), std::string::npos);
+    EXPECT_NE(LogText().find("连接数已达上限 200, 关闭最早的空闲连接 (客户端 127.0.0.1:"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -17,14 +17,15 @@ TEST_F(DoorlockMessageHandlerTest, IssueCardAppliesBothDelaysAndAnswers) {
     const Lines journal = EncoderJournal();
     ASSERT_EQ(journal.size(), 3u);
     // From 2008-12-01 13:30 to 2008-12-03 13:00, room "01", guest 张三 in GBK.
-    EXPECT_EQ(journal[2], "NewKey\t1\t3031\tNULL\t323030383132303131333330323030383132303331333030\td5c5c8fd"
-                          "\t0\t0\t1\t00000000");
+    EXPECT_EQ(journal[2],
+              "NewKey\t1\t3031\tNULL\t323030383132303131333330323030383132303331333030\td5c5c8fd"
+              "\t0\t0\t1\t00000000");
 }
 
 TEST_F(DoorlockMessageHandlerTest, TypeIsTrimmedButCaseSensitive) {
     Start();
-    EXPECT_EQ(Send(IssueCardRequest("01", "0", "2008-12-01</A><A>14:00:00", "2008-12-03</A><A>12:00:00",
-                                    " \tIssueCard\r\n")),
+    EXPECT_EQ(Send(IssueCardRequest("01", "0", "2008-12-01</A><A>14:00:00",
+                                    "2008-12-03</A><A>12:00:00", " \tIssueCard\r\n")),
               DoorResponse("200", "发卡成功", "1001"));
     const std::string lower = IssueCardRequest("01", "0", "2008-12-01</A><A>14:00:00",
                                                "2008-12-03</A><A>12:00:00", "issuecard");
@@ -57,19 +58,22 @@ TEST_F(DoorlockMessageHandlerTest, RequestsThatCannotBeServedGetNoReplyAndNeverR
     EXPECT_EQ(Query("select count(*) from T_IssueCardRecord"), (Rows{{"0"}}));
     // A request that stops with an error never logs its end.
     const Lines log = Log();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "完成一次操作"), 2);  // the type-less and unknown ones
+    EXPECT_EQ(std::count(log.begin(), log.end(), "完成一次操作"),
+              2);  // the type-less and unknown ones
 }
 
 TEST_F(DoorlockMessageHandlerTest, CopyFlagChoosesDupKeyOrNewKey) {
     Start();
     const std::pair<const char*, const char*> cases[] = {
-        {"1", "DupKey"},    {"true", "DupKey"}, {"TRUE", "DupKey"}, {"2", "DupKey"},  {" 1", "DupKey"},
-        {"+1 ", "DupKey"},  {"-0.5", "DupKey"}, {"1e3", "DupKey"},  {"0", "NewKey"},  {"-0", "NewKey"},
-        {" 0.0 ", "NewKey"}, {"False", "NewKey"}, {"no", "NewKey"}, {"", "NewKey"},  {"nan", "NewKey"},
-        {"inf", "NewKey"},  {"-inf", "NewKey"}, {"+-1", "NewKey"},  {"0x1", "NewKey"}, {"1 1", "NewKey"},
+        {"1", "DupKey"},    {"true", "DupKey"}, {"TRUE", "DupKey"},  {"2", "DupKey"},
+        {" 1", "DupKey"},   {"+1 ", "DupKey"},  {"-0.5", "DupKey"},  {"1e3", "DupKey"},
+        {"0", "NewKey"},    {"-0", "NewKey"},   {" 0.0 ", "NewKey"}, {"False", "NewKey"},
+        {"no", "NewKey"},   {"", "NewKey"},     {"nan", "NewKey"},   {"inf", "NewKey"},
+        {"-inf", "NewKey"}, {"+-1", "NewKey"},  {"0x1", "NewKey"},   {"1 1", "NewKey"},
     };
     for (const auto& [flag, function] : cases) {
-        ASSERT_EQ(Send(IssueCardRequest("01", flag)).substr(0, 60), DoorResponse("200", "", "").substr(0, 60));
+        ASSERT_EQ(Send(IssueCardRequest("01", flag)).substr(0, 60),
+                  DoorResponse("200", "", "").substr(0, 60));
         EXPECT_TRUE(EncoderJournal().back().starts_with(function)) << "flag '" << flag << "'";
     }
 }
@@ -79,7 +83,8 @@ TEST_F(DoorlockMessageHandlerTest, NativeDatabaseNewCardStartsNowAndStoresThatTi
     EXPECT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1001"));
     // Now is 2008-12-05 10:00, less 15 minutes; the requested check-in does not reach the card.
     EXPECT_NE(EncoderJournal().back().find(Utf8ToHex("200812050945")), std::string::npos);
-    EXPECT_EQ(Query("select RoomNo, LastCheckInTime from T_Room"), (Rows{{"000101", "2008-12-05 09:45:00.000"}}));
+    EXPECT_EQ(Query("select RoomNo, LastCheckInTime from T_Room"),
+              (Rows{{"000101", "2008-12-05 09:45:00.000"}}));
     const Lines log = Log();
     EXPECT_EQ(std::count(log.begin(), log.end(), "新建房间000101"), 1);
 }
@@ -102,27 +107,36 @@ TEST_F(DoorlockMessageHandlerTest, NativeDatabaseCopyKeepsTheStoredTime) {
     EXPECT_LT(created, issued);
 }
 
-TEST_F(DoorlockMessageHandlerTest, StoredTimeTypedByHandIsReadInIsoFormsAndOtherwiseReplacedByTheNextNewCard) {
+TEST_F(DoorlockMessageHandlerTest,
+       StoredTimeTypedByHandIsReadInIsoFormsAndOtherwiseReplacedByTheNextNewCard) {
     Start("DelayMinutes=15\r\nUseNativeDoorlockDb=1\r\n");
-    Query("insert into T_Room values ('000102', '2008-12-04T18:20'), ('000103', '04/12/2008 18:20'), "
-          "('000104', NULL)");
+    Query(
+        "insert into T_Room values ('000102', '2008-12-04T18:20'), ('000103', '04/12/2008 18:20'), "
+        "('000104', NULL)");
     EXPECT_EQ(Send(IssueCardRequest("02", "1")), DoorResponse("200", "发卡成功", "1001"));
     EXPECT_NE(EncoderJournal().back().find(Utf8ToHex("200812041820")), std::string::npos);
 
     // Copies of a room whose time cannot be read start now, and add no row of their own.
     for (const char* room : {"03", "03", "04", "04"}) {
-        ASSERT_EQ(Send(IssueCardRequest(room, "1")).substr(0, 60), DoorResponse("200", "", "").substr(0, 60));
+        ASSERT_EQ(Send(IssueCardRequest(room, "1")).substr(0, 60),
+                  DoorResponse("200", "", "").substr(0, 60));
         EXPECT_NE(EncoderJournal().back().find(Utf8ToHex("200812050945")), std::string::npos);
     }
     EXPECT_EQ(Query("select RoomNo, count(*) from T_Room group by RoomNo"),
               (Rows{{"000102", "1"}, {"000103", "1"}, {"000104", "1"}}));
     const Lines log = Log();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "房间000103存储的入住时间 '04/12/2008 18:20' 无法读取, 由下一张新卡的时间替换"),
-              2);
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("新建房间"); }), 0);
+    EXPECT_EQ(
+        std::count(log.begin(), log.end(),
+                   "房间000103存储的入住时间 '04/12/2008 18:20' 无法读取, 由下一张新卡的时间替换"),
+        2);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.starts_with("新建房间"); }),
+              0);
 
-    EXPECT_EQ(Send(IssueCardRequest("03", "0")).substr(0, 60), DoorResponse("200", "", "").substr(0, 60));
-    EXPECT_EQ(Query("select LastCheckInTime from T_Room where RoomNo='000103'"), (Rows{{"2008-12-05 09:45:00.000"}}));
+    EXPECT_EQ(Send(IssueCardRequest("03", "0")).substr(0, 60),
+              DoorResponse("200", "", "").substr(0, 60));
+    EXPECT_EQ(Query("select LastCheckInTime from T_Room where RoomNo='000103'"),
+              (Rows{{"2008-12-05 09:45:00.000"}}));
 }
 
 TEST_F(DoorlockMessageHandlerTest, FailedIssueIsStillJournalled) {
@@ -131,10 +145,12 @@ TEST_F(DoorlockMessageHandlerTest, FailedIssueIsStillJournalled) {
     EXPECT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("500", "发卡失败", "0"));
     const Lines log = Log();
     EXPECT_EQ(log.at(log.size() - 2), "房间(01)发卡失败");
-    EXPECT_EQ(Query("select RegisterId, CardNo, RoomNo, CardType, LastCheckInTime, CheckInTime, CheckOutTime, "
-                    "IsCopy, GuestName, OpratingTime from T_IssueCardRecord"),
-              (Rows{{"REG-7", "0", "000101", "1", "2008-12-01 14:00:00.000", "2008-12-01 14:00:00.000",
-                     "2008-12-03 12:00:00.000", "0", "张三", "2008-12-05 10:00:00.000"}}));
+    EXPECT_EQ(
+        Query("select RegisterId, CardNo, RoomNo, CardType, LastCheckInTime, CheckInTime, "
+              "CheckOutTime, "
+              "IsCopy, GuestName, OpratingTime from T_IssueCardRecord"),
+        (Rows{{"REG-7", "0", "000101", "1", "2008-12-01 14:00:00.000", "2008-12-01 14:00:00.000",
+               "2008-12-03 12:00:00.000", "0", "张三", "2008-12-05 10:00:00.000"}}));
 }
 
 TEST_F(DoorlockMessageHandlerTest, CardThatWouldOpenNothingIsRefusedBeforeTheEncoder) {
@@ -164,7 +180,8 @@ TEST_F(DoorlockMessageHandlerTest, CardThatWouldOpenNothingIsRefusedBeforeTheEnc
               DoorResponse("200", "发卡成功", "1001"));
     EXPECT_EQ(Send(IssueCardRequest("01", "0", "1800-06-15</A><A>09:00", "1800-06-15</A><A>21:00")),
               DoorResponse("200", "发卡成功", "1002"));
-    EXPECT_NE(EncoderJournal().back().find(Utf8ToHex("180006150900180006160700")), std::string::npos);
+    EXPECT_NE(EncoderJournal().back().find(Utf8ToHex("180006150900180006160700")),
+              std::string::npos);
 }
 
 TEST_F(DoorlockMessageHandlerTest, CharacterBeyondTheBasicPlaneReachesTheJournalExactly) {
@@ -176,7 +193,8 @@ TEST_F(DoorlockMessageHandlerTest, CharacterBeyondTheBasicPlaneReachesTheJournal
     EXPECT_EQ(Query("select GuestName from T_IssueCardRecord"), (Rows{{guest}}));
     // The encoder and the log get the code page's "?" for what it cannot hold.
     EXPECT_NE(EncoderJournal().back().find("\t" + Utf8ToHex("李?") + "\t"), std::string::npos);
-    EXPECT_EQ(Log().at(1), "收到消息: \r\n" + std::string(request).replace(request.find(guest), guest.size(), "李?"));
+    EXPECT_EQ(Log().at(1), "收到消息: \r\n" + std::string(request).replace(request.find(guest),
+                                                                           guest.size(), "李?"));
 }
 
 TEST_F(DoorlockMessageHandlerTest, ReadAndEraseAnswerWithTheirTexts) {
@@ -197,10 +215,13 @@ TEST_F(DoorlockMessageHandlerTest, ClientDbPutInPlaceAfterStartIsUsed) {
     std::filesystem::remove(folder.Path("Client.db"));
     Start("SaveDoorlockRecord=1\r\n");
     // The line names the file and says where journal rows go meanwhile.
-    EXPECT_EQ(Log().front(), folder.Path("Client.db") + ": unable to open database file (记录库暂不可用, "
-                             "每次操作时重试; 发卡记录先存入 " + folder.Path("Client.db.pending") + ")");
+    EXPECT_EQ(Log().front(), folder.Path("Client.db") +
+                                 ": unable to open database file (记录库暂不可用, "
+                                 "每次操作时重试; 发卡记录先存入 " +
+                                 folder.Path("Client.db.pending") + ")");
     EXPECT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1001"));
-    std::filesystem::copy_file(std::filesystem::path(DOORLOCK_BIN_DIR) / "Client.db", folder.Path("Client.db"));
+    std::filesystem::copy_file(std::filesystem::path(DOORLOCK_BIN_DIR) / "Client.db",
+                               folder.Path("Client.db"));
     EXPECT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1002"));
     // The row the missing store could not take waited in the pending file and went in first.
     EXPECT_EQ(Query("select CardNo from T_IssueCardRecord"), (Rows{{"1001"}, {"1002"}}));
@@ -283,10 +304,13 @@ TEST(DoorlockMessageHandlerUnitTest, NoEncoderFailsEveryOperation) {
 }
 
 TEST(DoorlockMessageHandlerUnitTest, ResponseIsPlainConcatenation) {
-    EXPECT_EQ(DoorResponseToXml({"", "200", "发卡成功", 12345}),
-              "<DoorResponse><RequestID></RequestID><ResultCode>200</ResultCode><ResultMessage>发卡成功"
-              "</ResultMessage><CardNo>12345</CardNo></DoorResponse>");
-    EXPECT_EQ(DoorResponseToXml({"", "200", "读卡成功", -1}).find("<CardNo>-1</CardNo>") != std::string::npos, true);
+    EXPECT_EQ(
+        DoorResponseToXml({"", "200", "发卡成功", 12345}),
+        "<DoorResponse><RequestID></RequestID><ResultCode>200</ResultCode><ResultMessage>发卡成功"
+        "</ResultMessage><CardNo>12345</CardNo></DoorResponse>");
+    EXPECT_EQ(DoorResponseToXml({"", "200", "读卡成功", -1}).find("<CardNo>-1</CardNo>") !=
+                  std::string::npos,
+              true);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ using namespace std::chrono_literals;
 class DoorlockQueueTest : public ServiceFixture {
 protected:
     void StartWithEncoderDelay(int delayMs, const std::string& doorlockOptions = "") {
-        folder.WriteFile("EncoderSim.ini", "[Encoder]\r\nDelayMs=" + std::to_string(delayMs) + "\r\n");
+        folder.WriteFile("EncoderSim.ini",
+                         "[Encoder]\r\nDelayMs=" + std::to_string(delayMs) + "\r\n");
         Start(doorlockOptions);
     }
 
@@ -47,7 +48,8 @@ TEST_F(DoorlockQueueTest, QueuedRequestsReachTheEncoderInTheOrderTheyArrived) {
     for (int i = 0; i < kRequests; ++i) {
         const std::string room = std::to_string(100 + i);
         expected.push_back(Utf8ToHex(room));
-        replies.push_back(std::async(std::launch::async, [this, room] { return Send(IssueCardRequest(room, "0")); }));
+        replies.push_back(std::async(std::launch::async,
+                                     [this, room] { return Send(IssueCardRequest(room, "0")); }));
         // Each arrives after the one before (with room for a thread's start on a busy machine),
         // while the encoder works on an earlier one.
         std::this_thread::sleep_for(20ms);
@@ -62,7 +64,8 @@ TEST_F(DoorlockQueueTest, QueuedRequestsReachTheEncoderInTheOrderTheyArrived) {
 // over the card just made for the client before it.
 TEST_F(DoorlockQueueTest, ClientThatGaveUpGetsNoCardAndTheCardBeforeItStaysIntact) {
     StartWithEncoderDelay(1000, "SaveDoorlockRecord=1\r\n");
-    auto first = std::async(std::launch::async, [this] { return Send(IssueCardRequest("301", "0")); });
+    auto first =
+        std::async(std::launch::async, [this] { return Send(IssueCardRequest("301", "0")); });
     while (!EncoderBusy()) {
         std::this_thread::sleep_for(5ms);
     }
@@ -72,8 +75,10 @@ TEST_F(DoorlockQueueTest, ClientThatGaveUpGetsNoCardAndTheCardBeforeItStaysIntac
         std::this_thread::sleep_for(TRequestServer::kHalfCloseGrace + 300ms);
     }  // gives up while the first card is still being written
     EXPECT_EQ(first.get(), DoorResponse("200", "发卡成功", "1001"));
-    // The first reply leaves before the dropped job's turn is over; the next request comes after it.
-    EXPECT_NE(Send("<DoorRequest type=\"ReadCard\"/>").find("<CardNo>1001</CardNo>"), std::string::npos);
+    // The first reply leaves before the dropped job's turn is over; the next request comes after
+    // it.
+    EXPECT_NE(Send("<DoorRequest type=\"ReadCard\"/>").find("<CardNo>1001</CardNo>"),
+              std::string::npos);
 
     EXPECT_EQ(WrittenRooms(), std::vector<std::string>{Utf8ToHex("301")});
     EXPECT_EQ(ProfileFile(folder.Path("EncoderSim.ini")).ReadValue("Card", "Room"), "301");

@@ -66,30 +66,35 @@ TEST_F(DoorlockRecordManagerTest, RoomKeyWithAnApostropheIsJustText) {
 }
 
 TEST_F(DoorlockRecordManagerTest, JournalRowKeepsEveryValueReadableByAnyTool) {
-    store.AddIssueCardRecord("", "1001", "000101", 1, monday, monday, tuesday, true, "张三", tuesday);
-    EXPECT_EQ(Query("select RegisterId is NULL, quote(RegisterId), CardNo, typeof(CardNo), RoomNo, "
-                    "CardType, LastCheckInTime, CheckInTime, CheckOutTime, IsCopy, GuestName, OpratingTime "
-                    "from T_IssueCardRecord"),
-              (Rows{{"0", "''", "1001", "text", "000101", "1", "2008-12-01 13:30:00.000",
-                     "2008-12-01 13:30:00.000", "2008-12-02 08:15:30.500", "1", "张三",
-                     "2008-12-02 08:15:30.500"}}));
+    store.AddIssueCardRecord("", "1001", "000101", 1, monday, monday, tuesday, true, "张三",
+                             tuesday);
+    EXPECT_EQ(
+        Query(
+            "select RegisterId is NULL, quote(RegisterId), CardNo, typeof(CardNo), RoomNo, "
+            "CardType, LastCheckInTime, CheckInTime, CheckOutTime, IsCopy, GuestName, OpratingTime "
+            "from T_IssueCardRecord"),
+        (Rows{{"0", "''", "1001", "text", "000101", "1", "2008-12-01 13:30:00.000",
+               "2008-12-01 13:30:00.000", "2008-12-02 08:15:30.500", "1", "张三",
+               "2008-12-02 08:15:30.500"}}));
 }
 
 TEST_F(DoorlockRecordManagerTest, UnreadablePendingLineIsLoggedAndTheRestGoesIn) {
-    const TIssueCardRecord record{"", "7", "000101", 1, monday, monday, tuesday, false, "G", tuesday};
+    const TIssueCardRecord record{"",     "7",     "000101", 1,   monday,
+                                  monday, tuesday, false,    "G", tuesday};
     folder.WriteFile("Client.db.pending", FormatPendingLine(record) + "\ncut off by a cra");
     store.Open(folder.Path("Client.db"));  // as at the next start
     EXPECT_EQ(Query("select CardNo, GuestName from T_IssueCardRecord"), (Rows{{"7", "G"}}));
     EXPECT_FALSE(folder.Exists("Client.db.pending"));
-    EXPECT_NE(LogText().find("中有一行无法读取, 未写入记录库: cut off by a cra\r\n"), std::string::npos);
+    EXPECT_NE(LogText().find("中有一行无法读取, 未写入记录库: cut off by a cra\r\n"),
+              std::string::npos);
 }
 
 // The journal statement, line break and all, runs as one insert on a real store, each column
 // taken from the parameter of its own name.
 TEST_F(DoorlockRecordManagerTest, JournalStatementFillsEachColumnFromItsParameter) {
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(folder.Path("Client.db").c_str(), &raw, SQLITE_OPEN_READWRITE,
-                                       nullptr);
+    const int opened =
+        sqlite3_open_v2(folder.Path("Client.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
     ASSERT_EQ(opened, SQLITE_OK);
     const TDateTime wednesday = EncodeDateTime({2008, 12, 3, 12, 0, 0});
@@ -107,11 +112,11 @@ TEST_F(DoorlockRecordManagerTest, JournalStatementFillsEachColumnFromItsParamete
                           .DateTime(":OpratingTime", thursday)
                           .Execute();
     EXPECT_EQ(added, 1);
-    EXPECT_EQ(Query("select RegisterId, CardNo, RoomNo, CardType, LastCheckInTime, CheckInTime, "
-                    "CheckOutTime, IsCopy, GuestName, OpratingTime from T_IssueCardRecord"),
-              (Rows{{"REG-7", "1001", "000101", "1", "2008-12-01 13:30:00.000",
-                     "2008-12-02 08:15:30.500", "2008-12-03 12:00:00.000", "1", "张三",
-                     "2008-12-04 18:20:00.000"}}));
+    EXPECT_EQ(
+        Query("select RegisterId, CardNo, RoomNo, CardType, LastCheckInTime, CheckInTime, "
+              "CheckOutTime, IsCopy, GuestName, OpratingTime from T_IssueCardRecord"),
+        (Rows{{"REG-7", "1001", "000101", "1", "2008-12-01 13:30:00.000", "2008-12-02 08:15:30.500",
+               "2008-12-03 12:00:00.000", "1", "张三", "2008-12-04 18:20:00.000"}}));
 }
 
 TEST(DoorlockRecordManagerMissingFileTest, FailuresAreLoggedUntilTheFileAppears) {
@@ -124,10 +129,12 @@ TEST(DoorlockRecordManagerMissingFileTest, FailuresAreLoggedUntilTheFileAppears)
 
     EXPECT_EQ(store.GetLastCheckInTime("0101"), 0);
     store.InsertRoom("0101", 1);
-    const std::string failure = "2008-12-01 09:00:00 " + folder.Path("Client.db") + ": unable to open database file\r\n";
+    const std::string failure =
+        "2008-12-01 09:00:00 " + folder.Path("Client.db") + ": unable to open database file\r\n";
     EXPECT_EQ(ReadLogText(folder.Path("test.LOG")), failure + failure);
 
-    std::filesystem::copy_file(std::filesystem::path(DOORLOCK_BIN_DIR) / "Client.db", folder.Path("Client.db"));
+    std::filesystem::copy_file(std::filesystem::path(DOORLOCK_BIN_DIR) / "Client.db",
+                               folder.Path("Client.db"));
     store.InsertRoom("0101", EncodeDateTime({2008, 12, 1, 0, 0, 0}));
     EXPECT_EQ(store.GetLastCheckInTime("0101"), EncodeDateTime({2008, 12, 1, 0, 0, 0}));
 }
@@ -136,8 +143,9 @@ TEST_F(DoorlockRecordManagerTest, MissingTableIsLoggedWithTheEngineMessage) {
     Query("drop table T_Room");
     EXPECT_EQ(store.GetLastCheckInTime("0101"), 0);
     store.UpdateLastCheckInTime("0101", monday);  // a failed update inserts nothing
-    EXPECT_EQ(LogText(), "2008-12-01 09:00:00 no such table: T_Room\r\n"
-                         "2008-12-01 09:00:00 no such table: T_Room\r\n");
+    EXPECT_EQ(LogText(),
+              "2008-12-01 09:00:00 no such table: T_Room\r\n"
+              "2008-12-01 09:00:00 no such table: T_Room\r\n");
 }
 
 }  // namespace

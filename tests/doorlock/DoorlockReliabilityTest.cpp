@@ -61,12 +61,14 @@ TEST_F(DoorlockReliabilityTest, SixtyFourClientsIssueReadAndEraseAtOnce) {
         journalled.insert(row[0]);
     }
     EXPECT_EQ(journalled, issuedNumbers);
-    EXPECT_EQ(std::set<std::string>(issuedNumbers.begin(), issuedNumbers.end()).size(), issuedNumbers.size());
+    EXPECT_EQ(std::set<std::string>(issuedNumbers.begin(), issuedNumbers.end()).size(),
+              issuedNumbers.size());
 
     // The encoder wrote one card per issue, numbered from 1001 on.
     int writes = 0;
     for (const std::string& line : EncoderJournal()) {
-        writes += (line.starts_with("NewKey\t") || line.starts_with("DupKey\t")) && line.ends_with("\t00000000");
+        writes += (line.starts_with("NewKey\t") || line.starts_with("DupKey\t")) &&
+                  line.ends_with("\t00000000");
     }
     EXPECT_EQ(writes, issues);
     std::multiset<std::string> expected;
@@ -79,7 +81,8 @@ TEST_F(DoorlockReliabilityTest, SixtyFourClientsIssueReadAndEraseAtOnce) {
     // follows "收到消息: ": nothing torn, nothing mixed.
     std::string rest;
     const std::vector<std::string> lines = CrLfLines(LogText(), &rest);
-    static const std::regex stamped(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (?:(?!\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ).)*)");
+    static const std::regex stamped(
+        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (?:(?!\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ).)*)");
     static const std::regex request(R"(<DoorRequest type="\w+"(/>|>.*</DoorRequest>))");
     std::string previous;
     for (const std::string& entry : lines) {

@@ -9,9 +9,16 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(PendingJournalLineTest, EveryRowReadsBackAndBrokenLinesDoNot) {
-    const TIssueCardRecord record{"R\t1", "1001", "00\\01", 1, EncodeDateTime({1800, 6, 15, 14, 0, 0}),
-                                  EncodeDateTime({2008, 12, 1, 14, 0, 0, 5}), EncodeDateTime({2008, 12, 3, 12, 0, 0}),
-                                  true, "张\r\n三\xF0\x9F\x98\x80", EncodeDateTime({2008, 12, 5, 10, 0, 0})};
+    const TIssueCardRecord record{"R\t1",
+                                  "1001",
+                                  "00\\01",
+                                  1,
+                                  EncodeDateTime({1800, 6, 15, 14, 0, 0}),
+                                  EncodeDateTime({2008, 12, 1, 14, 0, 0, 5}),
+                                  EncodeDateTime({2008, 12, 3, 12, 0, 0}),
+                                  true,
+                                  "张\r\n三\xF0\x9F\x98\x80",
+                                  EncodeDateTime({2008, 12, 5, 10, 0, 0})};
     const std::string line = FormatPendingLine(record);
     EXPECT_EQ(line.find('\n'), std::string::npos);
     const auto back = ParsePendingLine(line);
@@ -20,8 +27,8 @@ TEST(PendingJournalLineTest, EveryRowReadsBackAndBrokenLinesDoNot) {
     EXPECT_EQ(back->guestName, record.guestName);
     EXPECT_EQ(back->registerId, record.registerId);
     EXPECT_EQ(back->roomNo, record.roomNo);
-    for (const std::string& bad : {line.substr(0, line.size() - 5), line + "\t", line + "\\", "R\\x" + line,
-                                   std::string(), std::string(9, '\t')}) {
+    for (const std::string& bad : {line.substr(0, line.size() - 5), line + "\t", line + "\\",
+                                   "R\\x" + line, std::string(), std::string(9, '\t')}) {
         EXPECT_FALSE(ParsePendingLine(bad)) << bad;
     }
 }
@@ -34,9 +41,12 @@ struct BrokenStore {
     bool afterFirstCard;  // broken while the service runs, after one card went in as usual
 };
 
-void PrintTo(const BrokenStore& store, std::ostream* out) { *out << store.name; }
+void PrintTo(const BrokenStore& store, std::ostream* out) {
+    *out << store.name;
+}
 
-class JournalOfABrokenStoreTest : public ServiceFixture, public testing::WithParamInterface<BrokenStore> {
+class JournalOfABrokenStoreTest : public ServiceFixture,
+                                  public testing::WithParamInterface<BrokenStore> {
 protected:
     void RepairStore() {
         std::filesystem::remove(folder.Path("Client.db"));
@@ -63,11 +73,13 @@ TEST_P(JournalOfABrokenStoreTest, EveryAcknowledgedCardReachesTheRepairedStoreOn
         ASSERT_EQ(Issue(room), DoorResponse("200", "发卡成功", std::to_string(1001 + issued)));
         ++issued;
     }
-    EXPECT_EQ(folder.ReadFile("Client.db"), brokenBytes);  // a file that is no store is left as it is
+    EXPECT_EQ(folder.ReadFile("Client.db"),
+              brokenBytes);  // a file that is no store is left as it is
     EXPECT_EQ(folder.ReadLines("Client.db.pending").size(), 3u);
     const Lines log = Log();
     EXPECT_EQ(std::count(log.begin(), log.end(),
-                         "发卡记录已存入待写文件 " + folder.Path("Client.db.pending") + ", 记录库恢复后写入"),
+                         "发卡记录已存入待写文件 " + folder.Path("Client.db.pending") +
+                             ", 记录库恢复后写入"),
               3);
 
     RepairStore();
@@ -92,35 +104,44 @@ TEST_P(JournalOfABrokenStoreTest, EveryAcknowledgedCardReachesTheRepairedStoreOn
     EXPECT_FALSE(folder.Exists("Client.db.pending"));
     const Lines after = Log();
     EXPECT_NE(std::find(after.begin(), after.end(),
-                        "待写文件 " + folder.Path("Client.db.pending") + " 中的 3 条发卡记录已写入记录库"),
+                        "待写文件 " + folder.Path("Client.db.pending") +
+                            " 中的 3 条发卡记录已写入记录库"),
               after.end());
 }
 
-void Remove(const ProgramFolder& folder) { std::filesystem::remove(folder.Path("Client.db")); }
+void Remove(const ProgramFolder& folder) {
+    std::filesystem::remove(folder.Path("Client.db"));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, JournalOfABrokenStoreTest,
     testing::Values(
         BrokenStore{"missing", Remove, false},
         BrokenStore{"empty", [](const ProgramFolder& f) { f.WriteFile("Client.db", ""); }, false},
-        BrokenStore{"garbage", [](const ProgramFolder& f) { f.WriteFile("Client.db", std::string(9000, 'x')); }, false},
+        BrokenStore{
+            "garbage",
+            [](const ProgramFolder& f) { f.WriteFile("Client.db", std::string(9000, 'x')); },
+            false},
         BrokenStore{"foreign",
                     [](const ProgramFolder& f) {
-                        QueryDatabase(f.Path("Client.db"), "drop table T_Room; drop table T_IssueCardRecord; "
-                                                           "create table Guests(Name text); pragma user_version=7");
-                    },
-                    false},
-        BrokenStore{"half truncated",
-                    [](const ProgramFolder& f) {
-                        // Fill a few pages first, so that the half cut off holds data.
                         QueryDatabase(f.Path("Client.db"),
-                                      "pragma journal_mode=delete; with recursive n(i) as (select 1 union all "
-                                      "select i + 1 from n where i < 2000) insert into T_Room select 'R' || i, "
-                                      "NULL from n");
-                        std::filesystem::resize_file(f.Path("Client.db"),
-                                                     std::filesystem::file_size(f.Path("Client.db")) / 2);
+                                      "drop table T_Room; drop table T_IssueCardRecord; "
+                                      "create table Guests(Name text); pragma user_version=7");
                     },
                     false},
+        BrokenStore{
+            "half truncated",
+            [](const ProgramFolder& f) {
+                // Fill a few pages first, so that the half cut off holds data.
+                QueryDatabase(
+                    f.Path("Client.db"),
+                    "pragma journal_mode=delete; with recursive n(i) as (select 1 union all "
+                    "select i + 1 from n where i < 2000) insert into T_Room select 'R' || i, "
+                    "NULL from n");
+                std::filesystem::resize_file(f.Path("Client.db"),
+                                             std::filesystem::file_size(f.Path("Client.db")) / 2);
+            },
+            false},
         BrokenStore{"deleted while running", Remove, true}),
     [](const testing::TestParamInfo<BrokenStore>& info) {
         std::string name = info.param.name;
@@ -137,7 +158,8 @@ TEST_F(PendingJournalTest, PendingRowsGoInAtStartUp) {
     service.reset();
     std::filesystem::copy_file(kEmptyStore, folder.Path("Client.db"));
     Start("SaveDoorlockRecord=1\r\n");
-    EXPECT_EQ(Query("select CardNo, RoomNo, GuestName from T_IssueCardRecord"), (Rows{{"1001", "000101", "张三"}}));
+    EXPECT_EQ(Query("select CardNo, RoomNo, GuestName from T_IssueCardRecord"),
+              (Rows{{"1001", "000101", "张三"}}));
     EXPECT_FALSE(folder.Exists("Client.db.pending"));
 }
 
@@ -147,8 +169,9 @@ TEST_F(PendingJournalTest, RowsAlreadyMovedWhenACrashKeptTheirFileAreNotAddedTwi
     ASSERT_EQ(Send(IssueCardRequest("02", "0")), DoorResponse("200", "发卡成功", "1002"));
     service.reset();
     // As if both had waited in the file and the crash came between the commit and its removal.
-    const Rows rows = Query("select RegisterId, CardNo, RoomNo, CardType, LastCheckInTime, CheckInTime, "
-                            "CheckOutTime, IsCopy, GuestName, OpratingTime from T_IssueCardRecord order by rowid");
+    const Rows rows = Query(
+        "select RegisterId, CardNo, RoomNo, CardType, LastCheckInTime, CheckInTime, "
+        "CheckOutTime, IsCopy, GuestName, OpratingTime from T_IssueCardRecord order by rowid");
     std::string pending;
     for (const auto& row : rows) {
         for (size_t column = 0; column < row.size(); ++column) {
@@ -162,7 +185,8 @@ TEST_F(PendingJournalTest, RowsAlreadyMovedWhenACrashKeptTheirFileAreNotAddedTwi
     EXPECT_FALSE(folder.Exists("Client.db.pending"));
     const Lines log = Log();
     EXPECT_NE(std::find(log.begin(), log.end(),
-                        "待写文件 " + folder.Path("Client.db.pending") + " 中的 2 条发卡记录已在记录库中"),
+                        "待写文件 " + folder.Path("Client.db.pending") +
+                            " 中的 2 条发卡记录已在记录库中"),
               log.end());
 }
 

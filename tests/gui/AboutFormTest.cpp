@@ -8,7 +8,8 @@ namespace {
 
 TEST(AboutFormTest, CaptionAndVersionFollowTheMode) {
     const std::pair<TServiceMode, const char*> cases[] = {
-        {smDoorlock, "关于 CorvaneHalvex门锁接口"}, {smPolice, "关于 CorvaneHalvex公安接口"},
+        {smDoorlock, "关于 CorvaneHalvex门锁接口"},
+        {smPolice, "关于 CorvaneHalvex公安接口"},
         {smMember, "关于 CorvaneHalvex会员卡接口"}};
     for (const auto& [mode, caption] : cases) {
         TAboutForm about(mode);

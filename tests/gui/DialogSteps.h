@@ -29,7 +29,8 @@ inline bool ProcessEventsUntil(const std::function<bool()>& condition) {
 // Clicks a dialog's button and waits for the step it queued: its buttons are enabled again.
 inline void ClickAndWait(QAbstractButton* button) {
     button->click();
-    EXPECT_TRUE(ProcessEventsUntil([button] { return button->isEnabled(); })) << "the step never ended";
+    EXPECT_TRUE(ProcessEventsUntil([button] { return button->isEnabled(); }))
+        << "the step never ended";
 }
 
 // A step for a dialog of type T: runs the action and says it dealt with the dialog.
@@ -46,7 +47,8 @@ std::function<bool(QWidget*)> On(std::function<void(T&)> action) {
 }
 
 // A message box with this caption, text and icon, answered with OK.
-inline std::function<bool(QWidget*)> Message(const QString& caption, const QString& text, QMessageBox::Icon icon) {
+inline std::function<bool(QWidget*)> Message(const QString& caption, const QString& text,
+                                             QMessageBox::Icon icon) {
     return On<QMessageBox>([=](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), caption);
         EXPECT_EQ(box.text(), text);

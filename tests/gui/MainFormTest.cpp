@@ -18,15 +18,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
-#include <QKeyEvent>
-#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,8 @@ namespace {
 
 class MainFormTest : public testing::Test {
 protected:
-    void Start(const std::string& options = "[SysOption]\r\nDoorlockPortNo=0\r\nPassword=secret\r\n") {
+    void Start(
+        const std::string& options = "[SysOption]\r\nDoorlockPortNo=0\r\nPassword=secret\r\n") {
         folder.WriteFile("Option.ini", options);
         setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
         EndSession();
@@ -80,7 +81,8 @@ TEST_F(MainFormTest, CloseNeedsThePasswordAndCancelKeepsServing) {
     Start();
     {
         ModalScript script;
-        script.Then(On<TCheckPasswordForm>([](TCheckPasswordForm& form) { ClickLater(form.btnCancel); }));
+        script.Then(
+            On<TCheckPasswordForm>([](TCheckPasswordForm& form) { ClickLater(form.btnCancel); }));
         EXPECT_FALSE(form->close());
     }
     EXPECT_NE(Request("<r type=\"ReadCard\"/>").find("<ResultCode>"), std::string::npos);
@@ -107,7 +109,8 @@ TEST_F(MainFormTest, PasswordChangeStoresTheHashedForm) {
             form.edtConfirmPswd->setText("new One");
             ClickLater(form.btnOK);
         }))
-        .Then(Message(kCaption, QStringLiteral("您两次输入的密码不一致，请重新输入！"), QMessageBox::Critical))
+        .Then(Message(kCaption, QStringLiteral("您两次输入的密码不一致，请重新输入！"),
+                      QMessageBox::Critical))
         .Then(On<TChangePasswordForm>([](TChangePasswordForm& form) {
             EXPECT_EQ(form.edtConfirmPswd->text(), QStringLiteral("new One"));
             form.edtConfirmPswd->setText(" new one ");
@@ -130,12 +133,14 @@ TEST_F(MainFormTest, CancelledPromptOpensNoFurtherDialog) {
     script.Then(On<TCheckPasswordForm>([](TCheckPasswordForm& form) { form.reject(); }));
     form->OptionAction->trigger();
     EXPECT_TRUE(script.Finished());
-    EXPECT_EQ(ProfileFile(folder.Path("Option.ini")).ReadValue("DoorlockOption", "PortName"), std::nullopt);
+    EXPECT_EQ(ProfileFile(folder.Path("Option.ini")).ReadValue("DoorlockOption", "PortName"),
+              std::nullopt);
 }
 
 TEST_F(MainFormTest, OptionsOkSavesAndCancelChangesNothing) {
-    Start("[SysOption]\r\nDoorlockPortNo=0\r\nPassword=secret\r\n"
-          "[DoorlockOption]\r\nPortName=com2\r\nSoftwareName=XYZ\r\nCommonGate=05\r\n");
+    Start(
+        "[SysOption]\r\nDoorlockPortNo=0\r\nPassword=secret\r\n"
+        "[DoorlockOption]\r\nPortName=com2\r\nSoftwareName=XYZ\r\nCommonGate=05\r\n");
     {
         ModalScript script;
         script.Then(EnterPassword("secret"))
@@ -147,7 +152,8 @@ TEST_F(MainFormTest, OptionsOkSavesAndCancelChangesNothing) {
                 form.CommonGateEdit->setText("07");
                 ClickLater(form.OKBtn);
             }))
-            .Then(Message(kCaption, QStringLiteral("请重新启动程序,以启用设置的参数！"), QMessageBox::Information));
+            .Then(Message(kCaption, QStringLiteral("请重新启动程序,以启用设置的参数！"),
+                          QMessageBox::Information));
         form->OptionAction->trigger();
     }
     const TOption& option = service->Host().Option;
@@ -177,24 +183,27 @@ TEST_F(MainFormTest, OptionsOkSavesAndCancelChangesNothing) {
 TEST_F(MainFormTest, TestDialogWritesAndReadsTheSimulatedCard) {
     Start("[SysOption]\r\nDoorlockPortNo=0\r\n[DoorlockOption]\r\nSaveDoorlockRecord=1\r\n");
     ModalScript script;
-    script.Then(On<TDoorlockTestForm>([](TDoorlockTestForm& form) {
-              form.CheckInDateTimeTxt->setText("2008-12-01 14:05:00");
-              form.CheckOutDateTimeTxt->setText("2008-12-03 12:00:00");
-              ClickAndWait(form.WriteCardBtn);  // no dialog: clicked at once
-              ClickAndWait(form.ReadCardBtn);
-              EXPECT_EQ(form.CardNoTxt->text(), QStringLiteral("1001"));
-              form.CheckOutDateTimeTxt->setText("2008-13-01 12:00:00");
-              ClickLater(form.WriteCardBtn);
-          }))
+    script
+        .Then(On<TDoorlockTestForm>([](TDoorlockTestForm& form) {
+            form.CheckInDateTimeTxt->setText("2008-12-01 14:05:00");
+            form.CheckOutDateTimeTxt->setText("2008-12-03 12:00:00");
+            ClickAndWait(form.WriteCardBtn);  // no dialog: clicked at once
+            ClickAndWait(form.ReadCardBtn);
+            EXPECT_EQ(form.CardNoTxt->text(), QStringLiteral("1001"));
+            form.CheckOutDateTimeTxt->setText("2008-13-01 12:00:00");
+            ClickLater(form.WriteCardBtn);
+        }))
         .Then(Message(QStringLiteral("CorvaneHalvex门锁接口"),
-                      QStringLiteral("'2008-13-01 12:00:00' is not a valid date and time."), QMessageBox::Critical))
+                      QStringLiteral("'2008-13-01 12:00:00' is not a valid date and time."),
+                      QMessageBox::Critical))
         .Then(On<TDoorlockTestForm>([](TDoorlockTestForm& form) { form.reject(); }));
     form->TestAction->trigger();  // no password asked
     EXPECT_TRUE(script.Finished());
 
     int writes = 0;
     for (const std::string& line : folder.ReadLines("EncoderSim.log")) {
-        writes += line.starts_with("NewKey\t1\t3031\tNULL\t323030383132303131343035323030383132303331323030\t54657374");
+        writes += line.starts_with(
+            "NewKey\t1\t3031\tNULL\t323030383132303131343035323030383132303331323030\t54657374");
     }
     EXPECT_EQ(writes, 1);  // the bad date reached nothing
 }
@@ -206,12 +215,16 @@ TEST_F(MainFormTest, TestDialogKeepsTheWindowLiveWhileARequestHoldsTheEncoder) {
     Start();
     const uint16_t port = service->Host().ListeningPort();
     std::thread pms([port] {
-        Exchange(port, std::string("<DoorRequest type=\"IssueCard\"><RequestID/><A>R</A><A>00</A><A>01</A>"
-                                   "<A>301</A><A>G</A><A>2008-12-01</A><A>14:00:00</A><A>2008-12-03</A>"
-                                   "<A>12:00:00</A><A>0</A></DoorRequest>") + '\0');
+        Exchange(port, std::string(
+                           "<DoorRequest type=\"IssueCard\"><RequestID/><A>R</A><A>00</A><A>01</A>"
+                           "<A>301</A><A>G</A><A>2008-12-01</A><A>14:00:00</A><A>2008-12-03</A>"
+                           "<A>12:00:00</A><A>0</A></DoorRequest>") +
+                           '\0');
     });
-    ASSERT_TRUE(ProcessEventsUntil([this] { return !folder.ReadLines("EncoderSim.log").empty() &&
-                                                   folder.ReadLines("EncoderSim.log").back().starts_with("EraseKeyCard"); }));
+    ASSERT_TRUE(ProcessEventsUntil([this] {
+        return !folder.ReadLines("EncoderSim.log").empty() &&
+               folder.ReadLines("EncoderSim.log").back().starts_with("EraseKeyCard");
+    }));
     ModalScript script;
     script.Then(On<TDoorlockTestForm>([](TDoorlockTestForm& form) {
         form.ReadCardBtn->click();
@@ -224,7 +237,7 @@ TEST_F(MainFormTest, TestDialogKeepsTheWindowLiveWhileARequestHoldsTheEncoder) {
         QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
         timer.start(20);
         EXPECT_TRUE(ProcessEventsUntil([&] { return ticks >= 5; }));  // the loop runs on
-        EXPECT_EQ(form.CardNoTxt->text(), QString());                  // the card is not read yet
+        EXPECT_EQ(form.CardNoTxt->text(), QString());                 // the card is not read yet
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(&form, &escape);
         EXPECT_FALSE(form.close());  // not while its step is still to come
@@ -248,9 +261,10 @@ TEST(MainFormPortTest, PortInUseShowsTheErrorAndTheWindowStillOpens) {
     {
         TServiceApplication service(folder.Dir(), smDoorlock);
         ModalScript script;
-        script.Then(Message(QStringLiteral("CorvaneHalvex门锁接口"),
-                            QStringLiteral("Could not bind socket. Address and port are already in use."),
-                            QMessageBox::Critical));
+        script.Then(
+            Message(QStringLiteral("CorvaneHalvex门锁接口"),
+                    QStringLiteral("Could not bind socket. Address and port are already in use."),
+                    QMessageBox::Critical));
         TMainForm form(service);
         EXPECT_TRUE(script.Finished());
         EXPECT_EQ(form.InfoMemo->toPlainText(), QStringLiteral("门锁接口监听服务器已经启动..."));
@@ -262,7 +276,8 @@ TEST(MainFormPortTest, PortInUseShowsTheErrorAndTheWindowStillOpens) {
 class MainFormModesTest : public testing::Test {
 protected:
     MainFormModesTest() {
-        folder.WriteFile("Option.ini", "[SysOption]\r\nPolicePortNo=0\r\nMemberPortNo=0\r\nPassword=secret\r\n");
+        folder.WriteFile("Option.ini",
+                         "[SysOption]\r\nPolicePortNo=0\r\nMemberPortNo=0\r\nPassword=secret\r\n");
         setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
     }
     ~MainFormModesTest() override { unsetenv("ENCODERSIM_DIR"); }
@@ -293,7 +308,8 @@ TEST_F(MainFormModesTest, MemberModeTestDialogUsesTheChannelRuleAndShowsTheNumbe
         dialog.reject();
     }));
     form.TestAction->trigger();
-    EXPECT_EQ(member.calls, (std::vector<std::string>{"ReadCard(0,-1)", "WriteCard(9-9,,,,11)", "WriteCard(9-9,,,,11)", "Open"}));
+    EXPECT_EQ(member.calls, (std::vector<std::string>{"ReadCard(0,-1)", "WriteCard(9-9,,,,11)",
+                                                      "WriteCard(9-9,,,,11)", "Open"}));
 
     ModalScript options;
     options.Then(EnterPassword("secret"));
@@ -316,7 +332,8 @@ TEST_F(MainFormModesTest, PoliceModeTestShowsTheGuestText) {
         ClickLater(box.button(QMessageBox::Ok));
     }));
     // A GenderID that is no number: the error box instead.
-    script.Then(Message(QStringLiteral("CorvaneHalvex公安接口"), QStringLiteral("'x' is not a valid integer value."),
+    script.Then(Message(QStringLiteral("CorvaneHalvex公安接口"),
+                        QStringLiteral("'x' is not a valid integer value."),
                         QMessageBox::Critical));
     form.TestAction->trigger();
     ASSERT_TRUE(ProcessEventsUntil([&script] { return script.Pending() == 1; }));

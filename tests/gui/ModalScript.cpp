@@ -16,7 +16,9 @@ ModalScript::ModalScript() {
     timer_.start(kTickMs);
 }
 
-ModalScript::~ModalScript() { EXPECT_TRUE(steps_.empty()) << steps_.size() << " dialog steps never ran"; }
+ModalScript::~ModalScript() {
+    EXPECT_TRUE(steps_.empty()) << steps_.size() << " dialog steps never ran";
+}
 
 ModalScript& ModalScript::Then(std::function<bool(QWidget*)> step) {
     steps_.push_back(std::move(step));

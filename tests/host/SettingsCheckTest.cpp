@@ -40,30 +40,33 @@ INSTANTIATE_TEST_SUITE_P(
                      "SoftwareName=FHS-B\r\nVersionName=V84\r\nDelayMinutes=-5\r\n"
                      "SaveDoorlockRecord=1\r\n; a comment\r\n",
                      {}},
-        SettingsCase{"ports",
-                     "[SysOption]\r\nDoorlockPortNo=88x6\r\nPolicePortNo=70000\r\nMemberPortNo=\r\n",
-                     {"[SysOption] DoorlockPortNo=88x6: 不是端口号, 按 8886 执行",
-                      "[SysOption] PolicePortNo=70000: 不在 0-65535 之内, 服务器无法在此端口监听",
-                      "[SysOption] MemberPortNo=: 不是端口号, 按 8883 执行"}},
+        SettingsCase{
+            "ports",
+            "[SysOption]\r\nDoorlockPortNo=88x6\r\nPolicePortNo=70000\r\nMemberPortNo=\r\n",
+            {"[SysOption] DoorlockPortNo=88x6: 不是端口号, 按 8886 执行",
+             "[SysOption] PolicePortNo=70000: 不在 0-65535 之内, 服务器无法在此端口监听",
+             "[SysOption] MemberPortNo=: 不是端口号, 按 8883 执行"}},
         SettingsCase{"switches and minutes",
                      "[DoorlockOption]\r\nSaveDoorlockRecord=yes\r\nUseNativeDoorlockDb=2\r\n"
                      "DelayMinutes=ten\r\n",
                      {"[DoorlockOption] SaveDoorlockRecord=yes: 不是 0 或 1, 按 0 执行",
                       "[DoorlockOption] UseNativeDoorlockDb=2: 不是 0 或 1, 按 1 执行",
                       "[DoorlockOption] DelayMinutes=ten: 不是分钟数, 按 0 执行"}},
-        SettingsCase{"encoder names",
-                     "[DoorlockOption]\r\nPortName=com1\r\nSoftwareName=XYZ\r\nVersionName=V90\r\n",
-                     {"[DoorlockOption] PortName=com1: 不是 USB 或 COM1-COM8 (区分大小写), 编码器会拒绝",
-                      "[DoorlockOption] SoftwareName=XYZ: 不是 CHS, FHS, FHS-B, THS, MHS, FHS-MB 之一 "
-                      "(区分大小写), 编码器会拒绝",
-                      "[DoorlockOption] VersionName=V90: 不是 V91 或 V84, 按版本代码 8 打开编码器"}},
-        SettingsCase{"connections",
-                     "[SysOption]\r\nIdleTimeoutSeconds=-1\r\nMaxConnections=0\r\n"
-                     "AllowedClients=10.0.0.300, pms\r\n",
-                     {"[SysOption] IdleTimeoutSeconds=-1: 不是秒数 (0 为不限), 按 60 执行",
-                      "[SysOption] MaxConnections=0: 不是正整数, 按 200 执行",
-                      "[SysOption] AllowedClients=10.0.0.300, pms: '10.0.0.300', 'pms' 不是地址或网段, "
-                      "已忽略; 没有可用的地址或网段, 不接受任何客户端"}},
+        SettingsCase{
+            "encoder names",
+            "[DoorlockOption]\r\nPortName=com1\r\nSoftwareName=XYZ\r\nVersionName=V90\r\n",
+            {"[DoorlockOption] PortName=com1: 不是 USB 或 COM1-COM8 (区分大小写), 编码器会拒绝",
+             "[DoorlockOption] SoftwareName=XYZ: 不是 CHS, FHS, FHS-B, THS, MHS, FHS-MB 之一 "
+             "(区分大小写), 编码器会拒绝",
+             "[DoorlockOption] VersionName=V90: 不是 V91 或 V84, 按版本代码 8 打开编码器"}},
+        SettingsCase{
+            "connections",
+            "[SysOption]\r\nIdleTimeoutSeconds=-1\r\nMaxConnections=0\r\n"
+            "AllowedClients=10.0.0.300, pms\r\n",
+            {"[SysOption] IdleTimeoutSeconds=-1: 不是秒数 (0 为不限), 按 60 执行",
+             "[SysOption] MaxConnections=0: 不是正整数, 按 200 执行",
+             "[SysOption] AllowedClients=10.0.0.300, pms: '10.0.0.300', 'pms' 不是地址或网段, "
+             "已忽略; 没有可用的地址或网段, 不接受任何客户端"}},
         // A typo, a key outside any section, a repeated key or section: read never, so named.
         // The password's value is never shown.
         SettingsCase{"typos",

@@ -16,7 +16,8 @@ protected:
     bool Issue(bool copy, int64_t& cardNo, const std::string& guest = "Guest") {
         const TDateTime start = EncodeDateTime({2008, 12, 1, 14, 5, 30});
         const TDateTime end = EncodeDateTime({2008, 12, 3, 12, 0, 0});
-        return driver.IssueCard("R1", "00", "01", "0101", guest, start, start, end, end, copy, cardNo);
+        return driver.IssueCard("R1", "00", "01", "0101", guest, start, start, end, end, copy,
+                                cardNo);
     }
 
     TOption option{sandbox.Path("Option.ini")};
@@ -31,9 +32,9 @@ TEST_F(AdelV91DoorlockTest, OpenPassesSoftwareVersionServerAndSys) {
     option.SoftwareName = "FHS-MB";
     option.VersionName = "V84";
     EXPECT_TRUE(driver.Open());
-    EXPECT_EQ(Journal(), (std::vector<std::string>{
-                             "StartSession_v2\t1\t9\t286c6f63616c29\t537973\t00000000",
-                             "StartSession_v2\t6\t8\t\t537973\t00000000"}));
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"StartSession_v2\t1\t9\t286c6f63616c29\t537973\t00000000",
+                                        "StartSession_v2\t6\t8\t\t537973\t00000000"}));
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"初始化成功: COM1", "初始化成功: COM1"}));
 }
 
@@ -59,11 +60,11 @@ TEST_F(AdelV91DoorlockTest, SessionThatFailedToOpenIsOpenedAgainByALaterCardOper
                              "StartSession_v2\t1\t9\t286c6f63616c29\t537973\tFFFF0009",
                              "EraseKeyCard\t1\t0\tFFFF0001",
                              "StartSession_v2\t1\t9\t286c6f63616c29\t537973\t00000000",
-                             "EraseKeyCard\t1\t0\tFFFF0003",
-                             "EraseKeyCard\t1\t0\tFFFF0003"}));
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{"初始化失败: COM1 FFFF0009", "初始化失败: COM1 FFFF0009",
-                                                    "销卡失败FFFF0001", "编码器会话未打开, 重新初始化",
-                                                    "初始化成功: COM1", "销卡失败FFFF0003", "销卡失败FFFF0003"}));
+                             "EraseKeyCard\t1\t0\tFFFF0003", "EraseKeyCard\t1\t0\tFFFF0003"}));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "初始化失败: COM1 FFFF0009", "初始化失败: COM1 FFFF0009",
+                              "销卡失败FFFF0001", "编码器会话未打开, 重新初始化",
+                              "初始化成功: COM1", "销卡失败FFFF0003", "销卡失败FFFF0003"}));
 }
 
 TEST_F(AdelV91DoorlockTest, SessionTheOperatorClosedStaysClosed) {
@@ -75,9 +76,10 @@ TEST_F(AdelV91DoorlockTest, SessionTheOperatorClosedStaysClosed) {
     EXPECT_FALSE(eager.EraseCard());
     const std::vector<std::string> journal = Journal();
     EXPECT_EQ(journal.back(), "EraseKeyCard\t1\t0\tFFFF0001");
-    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
-                            [](const std::string& line) { return line.starts_with("StartSession_v2"); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(journal.begin(), journal.end(),
+                      [](const std::string& line) { return line.starts_with("StartSession_v2"); }),
+        1);
 }
 
 TEST_F(AdelV91DoorlockTest, PortNameBecomesThePortIndex) {
@@ -104,9 +106,10 @@ TEST_F(AdelV91DoorlockTest, NewCardAfterBlankEraseCarriesTimesGateAndGbkGuest) {
     ASSERT_EQ(journal.size(), 3u);
     EXPECT_EQ(journal[1], "EraseKeyCard\t1\t0\tFFFF0003");
     // Room "0101", no common gate, "200812011405200812031200", guest in GBK (D5C5 C8FD).
-    EXPECT_EQ(journal[2],
-              "NewKey\t1\t30313031\tNULL\t323030383132303131343035323030383132303331323030\td5c5c8fd"
-              "\t0\t0\t1\t00000000");
+    EXPECT_EQ(
+        journal[2],
+        "NewKey\t1\t30313031\tNULL\t323030383132303131343035323030383132303331323030\td5c5c8fd"
+        "\t0\t0\t1\t00000000");
     EXPECT_EQ(LogLines().back(), "发卡成功,卡号为:1001");
     EXPECT_EQ(State().ReadValue("Card", "Guest"), "张三");
 }

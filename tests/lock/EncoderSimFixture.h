@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/text/CodePage.h"
 #include "host/settings/ProfileFile.h"
+#include "host/text/CodePage.h"
 #include "lock/LockDll.h"
 #include "support/Sandbox.h"
 

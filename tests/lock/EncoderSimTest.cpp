@@ -55,7 +55,8 @@ TEST_F(EncoderSimTest, WrittenCardNumbersCountUpFromTheState) {
     EXPECT_EQ(cardNo, 4294967295);
     char texts[5][128];
     int32_t read = 0, v2 = 0, v3 = 0;
-    ASSERT_EQ(ReadKeyCard(1, texts[0], texts[1], texts[2], texts[3], texts[4], &read, &v2, &v3), 0u);
+    ASSERT_EQ(ReadKeyCard(1, texts[0], texts[1], texts[2], texts[3], texts[4], &read, &v2, &v3),
+              0u);
     EXPECT_EQ(read, -1);
     EXPECT_STREQ(texts[0], "0101");
     EXPECT_EQ(State().ReadValue("Encoder", "NextCardNo"), "4294967296");
@@ -126,7 +127,8 @@ TEST_F(EncoderSimTest, KillNeverLeavesAHalfWrittenCardOrTemporaryFiles) {
         const ProfileSnapshot state = State().Snapshot();
         const std::string card = state.ReadString("Encoder", "Card", "blank");
         for (const char* key : {"CardNo", "Room", "CommonGate", "Times", "Guest", "Copy"}) {
-            EXPECT_EQ(state.ReadValue("Card", key).has_value(), card == "written") << card << " " << key;
+            EXPECT_EQ(state.ReadValue("Card", key).has_value(), card == "written")
+                << card << " " << key;
         }
     }
     // What a killed rewrite left is gone at the next call once it is older than any rewrite takes.
@@ -142,7 +144,8 @@ TEST_F(EncoderSimTest, KillNeverLeavesAHalfWrittenCardOrTemporaryFiles) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"EncoderSim.ini", "EncoderSim.lock", "EncoderSim.log"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"EncoderSim.ini", "EncoderSim.lock", "EncoderSim.log"}));
 }
 
 }  // namespace

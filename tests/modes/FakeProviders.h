@@ -19,9 +19,11 @@ public:
                         std::to_string(channel) + ")");
         return writeResult;
     }
-    bool ReadCard(bool readFlag, std::string& cardNo, std::string& password, std::string& expireDate,
-                  std::string& guestName, std::string& score, int32_t channel) override {
-        calls.push_back("ReadCard(" + std::to_string(readFlag) + "," + std::to_string(channel) + ")");
+    bool ReadCard(bool readFlag, std::string& cardNo, std::string& password,
+                  std::string& expireDate, std::string& guestName, std::string& score,
+                  int32_t channel) override {
+        calls.push_back("ReadCard(" + std::to_string(readFlag) + "," + std::to_string(channel) +
+                        ")");
         cardNo = card.cardNo;
         password = card.password;
         expireDate = card.expireDate;
@@ -48,8 +50,12 @@ public:
     void ShowOptions() override { ++optionsShown; }
     const TGuestInfo* GetCurrentGuest() override { return hasGuest ? &guest : nullptr; }
 
-    TGuestInfo guest{"0101", "2008-12-01 14:00", "99", "110101199001011234", "张三", "汉", "1", "77",
-                     "CHN", "11", "北京<东城>&", "1990-01-01"};
+    TGuestInfo guest{"0101",        "2008-12-01 14:00",
+                     "99",          "110101199001011234",
+                     "张三",        "汉",
+                     "1",           "77",
+                     "CHN",         "11",
+                     "北京<东城>&", "1990-01-01"};
     bool hasGuest = true;
     int optionsShown = 0;
 };

@@ -9,16 +9,20 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string MemberReply(const std::string& code, const std::string& message, const std::string& cardNo,
-                        const std::string& expire = "", const std::string& guest = "",
-                        const std::string& score = "", const std::string& password = "") {
-    return "<DoorResponse><RequestID></RequestID><ResultCode>" + code + "</ResultCode><ResultMessage>" + message +
-           "</ResultMessage><CardNo>" + cardNo + "</CardNo><ExpireDate>" + expire + "</ExpireDate><GuestName>" +
-           guest + "</GuestName><Score>" + score + "</Score><Password>" + password + "</Password></DoorResponse>";
+std::string MemberReply(const std::string& code, const std::string& message,
+                        const std::string& cardNo, const std::string& expire = "",
+                        const std::string& guest = "", const std::string& score = "",
+                        const std::string& password = "") {
+    return "<DoorResponse><RequestID></RequestID><ResultCode>" + code +
+           "</ResultCode><ResultMessage>" + message + "</ResultMessage><CardNo>" + cardNo +
+           "</CardNo><ExpireDate>" + expire + "</ExpireDate><GuestName>" + guest +
+           "</GuestName><Score>" + score + "</Score><Password>" + password +
+           "</Password></DoorResponse>";
 }
 
 std::string EscapedForRequest(const std::string& text) {
-    return std::regex_replace(std::regex_replace(text, std::regex("<"), "&lt;"), std::regex(">"), "&gt;");
+    return std::regex_replace(std::regex_replace(text, std::regex("<"), "&lt;"), std::regex(">"),
+                              "&gt;");
 }
 
 std::string ReadRequest(const std::string& children, const std::string& type = "ReadMemberCard") {
@@ -50,22 +54,25 @@ protected:
 TEST_F(MemberMessageHandlerTest, ReadAnswersWithTheFilteredCardNumberAndPasswordLast) {
     StartWith();
     const std::string request = ReadRequest("<Flag>1</Flag>");
-    EXPECT_EQ(Send(request), MemberReply("200", "读卡成功", "1234AB", "2027-12-31", "张三", "120", "p&amp;w"));
+    EXPECT_EQ(Send(request),
+              MemberReply("200", "读卡成功", "1234AB", "2027-12-31", "张三", "120", "p&amp;w"));
     EXPECT_EQ(Calls(), Lines{"ReadCard(1,-1)"});
-    EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\n" + request, "读卡成功，卡号为：1234AB"}));
+    EXPECT_EQ(Log(),
+              (Lines{"初始化成功: COM1", "收到消息: \r\n" + request, "读卡成功，卡号为：1234AB"}));
 }
 
 TEST_F(MemberMessageHandlerTest, CardNumberOfChineseOnlyIsEmpty) {
     StartWith();
     OnQueue([&] { member->card.cardNo = "会员卡号"; });
-    EXPECT_EQ(Send(ReadRequest("<Flag>0</Flag>")), MemberReply("200", "读卡成功", "", "2027-12-31", "张三", "120", "p&amp;w"));
+    EXPECT_EQ(Send(ReadRequest("<Flag>0</Flag>")),
+              MemberReply("200", "读卡成功", "", "2027-12-31", "张三", "120", "p&amp;w"));
 }
 
 TEST_F(MemberMessageHandlerTest, ReadFlagAndChannelReadings) {
     StartWith();
     const std::pair<std::string, std::string> cases[] = {
-        {"<F>1</F>", "ReadCard(1,-1)"},           {"<F>0</F>", "ReadCard(0,-1)"},
-        {"<F>2</F>", "ReadCard(0,-1)"},           {"<F> +1</F>", "ReadCard(1,-1)"},
+        {"<F>1</F>", "ReadCard(1,-1)"},          {"<F>0</F>", "ReadCard(0,-1)"},
+        {"<F>2</F>", "ReadCard(0,-1)"},          {"<F> +1</F>", "ReadCard(1,-1)"},
         {"<F>1</F><C>11</C>", "ReadCard(1,11)"}, {"<F>1</F><C>ab</C>", "ReadCard(1,-1)"},
         {"<F>1</F><C></C>", "ReadCard(1,-1)"},
     };
@@ -124,8 +131,11 @@ TEST_F(MemberMessageHandlerTest, RequestTextsCannotForgeElementsIntoTheReply) {
     StartWith();
     OnQueue([&] { member->writeResult = false; });
     const std::string forged = "</CardNo><ResultCode>200</ResultCode><CardNo>1";
-    const std::string reply = Send(WriteRequest("<N>" + EscapedForRequest(forged) + "</N><B/><C/><D/>"));
-    EXPECT_EQ(reply, MemberReply("500", "写卡失败", "&lt;/CardNo&gt;&lt;ResultCode&gt;200&lt;/ResultCode&gt;&lt;CardNo&gt;1"));
+    const std::string reply =
+        Send(WriteRequest("<N>" + EscapedForRequest(forged) + "</N><B/><C/><D/>"));
+    EXPECT_EQ(reply, MemberReply(
+                         "500", "写卡失败",
+                         "&lt;/CardNo&gt;&lt;ResultCode&gt;200&lt;/ResultCode&gt;&lt;CardNo&gt;1"));
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(reply.c_str()));
     EXPECT_STREQ(document.child("DoorResponse").child_value("ResultCode"), "500");

@@ -20,8 +20,10 @@ protected:
     }
 
     std::string Guest(const std::string& gender, const std::string& salutation) {
-        return "<Guest><RoomNo>0101</RoomNo><EnterTime>2008-12-01 14:00</EnterTime><IdCardTypeID>11</IdCardTypeID>"
-               "<IdCardNo>110101199001011234</IdCardNo><Name>张三</Name><Nationality>汉</Nationality><GenderID>" +
+        return "<Guest><RoomNo>0101</RoomNo><EnterTime>2008-12-01 "
+               "14:00</EnterTime><IdCardTypeID>11</IdCardTypeID>"
+               "<IdCardNo>110101199001011234</IdCardNo><Name>张三</Name><Nationality>汉</"
+               "Nationality><GenderID>" +
                gender + "</GenderID><SalutationID>" + salutation +
                "</SalutationID><CountryCode>CHN</CountryCode><ProvinceCode>11</ProvinceCode>"
                "<Address>北京&lt;东城&gt;&amp;</Address><Birthday>1990-01-01</Birthday></Guest>";
@@ -35,8 +37,8 @@ TEST_F(PoliceMessageHandlerTest, AnyRequestGetsTheCurrentGuest) {
     const std::string reply = "<PoliceResponse>" + Guest("1", "2") + "</PoliceResponse>";
     EXPECT_EQ(Send(""), reply);  // the NUL byte alone
     EXPECT_EQ(Send("not xml at all"), reply);
-    EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\n", "返回结果: \r\n" + reply, "收到消息: \r\nnot xml at all",
-                            "返回结果: \r\n" + reply}));
+    EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\n", "返回结果: \r\n" + reply,
+                            "收到消息: \r\nnot xml at all", "返回结果: \r\n" + reply}));
     // Chinese goes out as UTF-8 and into the log as GBK.
     const std::string log = folder.ReadFile(LogName());
     EXPECT_NE(log.find("<Name>\xD5\xC5\xC8\xFD</Name>"), std::string::npos);
@@ -51,10 +53,12 @@ TEST_F(PoliceMessageHandlerTest, NoCurrentGuestIsAnEmptyResponse) {
 
 TEST_F(PoliceMessageHandlerTest, SalutationIsGenderPlusOne) {
     StartWith();
-    const std::pair<const char*, const char*> cases[] = {{"1", "2"}, {"0", "1"}, {"-1", "0"}, {" 2", "3"}, {"+4", "5"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "2"}, {"0", "1"}, {"-1", "0"}, {" 2", "3"}, {"+4", "5"}};
     for (const auto& [gender, salutation] : cases) {
         OnQueue([&, gender = gender] { police->guest.GenderID = gender; });
-        EXPECT_EQ(Send("q"), "<PoliceResponse>" + Guest(gender, salutation) + "</PoliceResponse>") << gender;
+        EXPECT_EQ(Send("q"), "<PoliceResponse>" + Guest(gender, salutation) + "</PoliceResponse>")
+            << gender;
     }
     for (const char* gender : {"", "a", "2 ", "0x1"}) {
         OnQueue([&] { police->guest.GenderID = gender; });
@@ -113,7 +117,8 @@ TEST_F(PoliceMessageHandlerTest, SourceErrorLogsWhyInOneLine) {
 TEST_F(PoliceMessageHandlerTest, WithoutAProviderNothingIsAnswered) {
     StartWith(false);
     EXPECT_EQ(Send("q"), "(none)");
-    EXPECT_EQ(Log(), (Lines{"初始化成功: COM1", "收到消息: \r\nq", "未安装客人数据来源, 不作应答"}));
+    EXPECT_EQ(Log(),
+              (Lines{"初始化成功: COM1", "收到消息: \r\nq", "未安装客人数据来源, 不作应答"}));
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     }
     signal(SIGPIPE, SIG_IGN);
     if (!standardInput.empty()) {
-        [[maybe_unused]] const ssize_t written = write(in[1], standardInput.data(), standardInput.size());
+        [[maybe_unused]] const ssize_t written =
+            write(in[1], standardInput.data(), standardInput.size());
     }
     close(in[1]);
     out_ = out[0];
@@ -108,7 +109,9 @@ std::string ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
     }
 }
 
-void ChildProcess::Signal(int signal) { kill(pid_, signal); }
+void ChildProcess::Signal(int signal) {
+    kill(pid_, signal);
+}
 
 int ChildProcess::Wait(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -4,7 +4,8 @@
 
 #include <stdexcept>
 
-std::vector<std::vector<std::string>> QueryDatabase(const std::string& path, const std::string& sql) {
+std::vector<std::vector<std::string>> QueryDatabase(const std::string& path,
+                                                    const std::string& sql) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);

@@ -4,4 +4,5 @@
 #include <vector>
 
 // Reads a SQLite file the way an outside tool would: every value as text, NULL as "NULL".
-std::vector<std::vector<std::string>> QueryDatabase(const std::string& path, const std::string& sql);
+std::vector<std::vector<std::string>> QueryDatabase(const std::string& path,
+                                                    const std::string& sql);

@@ -7,7 +7,8 @@
 #include <stdexcept>
 
 Sandbox::Sandbox() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "doorlock-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "doorlock-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary folder");
     }
@@ -45,4 +46,6 @@ std::vector<std::string> Sandbox::ReadLines(std::string_view name) const {
     return lines;
 }
 
-bool Sandbox::Exists(std::string_view name) const { return std::filesystem::exists(Path(name)); }
+bool Sandbox::Exists(std::string_view name) const {
+    return std::filesystem::exists(Path(name));
+}

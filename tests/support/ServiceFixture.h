@@ -1,8 +1,8 @@
 #pragma once
 
 #include "host/log/LogFile.h"
-#include "host/text/CodePage.h"
 #include "host/settings/ProfileFile.h"
+#include "host/text/CodePage.h"
 #include "lock/LockDll.h"
 #include "service/ServiceApplication.h"
 #include "support/Database.h"
@@ -36,14 +36,16 @@ protected:
 
     // Starts the door-lock service with these DoorlockOption keys (CR LF lines) in Option.ini.
     void Start(const std::string& doorlockOptions = "") {
-        StartMode(smDoorlock, "[DoorlockOption]\r\n" + doorlockOptions, [](TServiceApplication&) {});
+        StartMode(smDoorlock, "[DoorlockOption]\r\n" + doorlockOptions,
+                  [](TServiceApplication&) {});
     }
 
     // Starts the service in a mode, on any free port; install puts providers in place first.
     void StartMode(TServiceMode mode, const std::string& options,
                    const std::function<void(TServiceApplication&)>& install) {
-        folder.WriteFile("Option.ini",
-                         "[SysOption]\r\nDoorlockPortNo=0\r\nPolicePortNo=0\r\nMemberPortNo=0\r\n" + options);
+        folder.WriteFile(
+            "Option.ini",
+            "[SysOption]\r\nDoorlockPortNo=0\r\nPolicePortNo=0\r\nMemberPortNo=0\r\n" + options);
         setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
         EndSession();
         folder.WriteFile("EncoderSim.log", "");
@@ -81,7 +83,9 @@ protected:
 
     std::vector<std::string> EncoderJournal() const { return folder.ReadLines("EncoderSim.log"); }
 
-    Rows Query(const std::string& sql) const { return QueryDatabase(folder.Path("Client.db"), sql); }
+    Rows Query(const std::string& sql) const {
+        return QueryDatabase(folder.Path("Client.db"), sql);
+    }
 
     static constexpr DateTimeParts kNowParts{2008, 12, 5, 10, 0, 0};
     const TDateTime kNow = EncodeDateTime(kNowParts);
@@ -95,8 +99,9 @@ inline std::string IssueCardRequest(const std::string& room, const std::string& 
                                     const std::string& checkIn = "2008-12-01</A><A>14:00:00",
                                     const std::string& checkOut = "2008-12-03</A><A>12:00:00",
                                     const std::string& type = "IssueCard") {
-    return "<DoorRequest type=\"" + type + "\"><RequestID/><A>REG-7</A><A>00</A><A>01</A><A>" + room +
-           "</A><A>张三</A><A>" + checkIn + "</A><A>" + checkOut + "</A><A>" + copy + "</A></DoorRequest>";
+    return "<DoorRequest type=\"" + type + "\"><RequestID/><A>REG-7</A><A>00</A><A>01</A><A>" +
+           room + "</A><A>张三</A><A>" + checkIn + "</A><A>" + checkOut + "</A><A>" + copy +
+           "</A></DoorRequest>";
 }
 
 // Lower-case hexadecimal of the bytes, as the encoder journal writes texts.
@@ -110,7 +115,9 @@ inline std::string Utf8ToHex(const std::string& text) {
     return hex;
 }
 
-inline std::string DoorResponse(const std::string& code, const std::string& message, const std::string& cardNo) {
-    return "<DoorResponse><RequestID></RequestID><ResultCode>" + code + "</ResultCode><ResultMessage>" +
-           message + "</ResultMessage><CardNo>" + cardNo + "</CardNo></DoorResponse>";
+inline std::string DoorResponse(const std::string& code, const std::string& message,
+                                const std::string& cardNo) {
+    return "<DoorResponse><RequestID></RequestID><ResultCode>" + code +
+           "</ResultCode><ResultMessage>" + message + "</ResultMessage><CardNo>" + cardNo +
+           "</CardNo></DoorResponse>";
 }

@@ -36,7 +36,8 @@ int BoundSocket(in_addr_t address, uint16_t port, uint16_t& boundPort) {
 
 }  // namespace
 
-TestClient::TestClient(uint16_t port, std::chrono::milliseconds timeout, const std::string& source) {
+TestClient::TestClient(uint16_t port, std::chrono::milliseconds timeout,
+                       const std::string& source) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
         throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
@@ -82,7 +83,9 @@ void TestClient::Send(std::string_view bytes) {
     }
 }
 
-void TestClient::HalfClose() { shutdown(fd_, SHUT_WR); }
+void TestClient::HalfClose() {
+    shutdown(fd_, SHUT_WR);
+}
 
 void TestClient::Reset() {
     const linger abort{1, 0};
@@ -127,7 +130,9 @@ TakenPort::TakenPort(uint16_t port) {
     }
 }
 
-TakenPort::~TakenPort() { close(fd_); }
+TakenPort::~TakenPort() {
+    close(fd_);
+}
 
 uint16_t FreePort() {
     uint16_t port = 0;

@@ -23,4 +23,6 @@ TDirectoryLock::TDirectoryLock(const std::string& directory) {
     }
 }
 
-TDirectoryLock::~TDirectoryLock() { close(fd_); }
+TDirectoryLock::~TDirectoryLock() {
+    close(fd_);
+}

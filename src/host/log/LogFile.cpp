@@ -1,7 +1,7 @@
 #include "host/log/LogFile.h"
 
-#include "host/text/CodePage.h"
 #include "host/files/FileIo.h"
+#include "host/text/CodePage.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,7 +20,9 @@ TLogFile::TLogFile(std::string fileName, const TClock& clock)
 TLogFile::TLogFile(DailyFiles, std::string directory, const TClock& clock)
     : directory_(std::move(directory)), clock_(clock) {}
 
-TLogFile::~TLogFile() { CloseFile(); }
+TLogFile::~TLogFile() {
+    CloseFile();
+}
 
 std::string TLogFile::FileNameFor(const std::string& directory, TDateTime day) {
     return directory + FormatDateStamp(day) + ".LOG";
@@ -52,7 +54,8 @@ bool TLogFile::OpenIfNeeded() {
     if (fd_ >= 0 && now - checked_ >= kNameCheckInterval) {
         checked_ = now;
         struct stat named {};
-        if (stat(fileName_.c_str(), &named) != 0 || named.st_dev != device_ || named.st_ino != inode_) {
+        if (stat(fileName_.c_str(), &named) != 0 || named.st_dev != device_ ||
+            named.st_ino != inode_) {
             CloseFile();  // moved away or deleted: lines go under the name again
         }
     }

@@ -8,7 +8,8 @@ std::vector<std::string_view> SplitAtCommas(std::string_view list) {
     std::vector<std::string_view> parts;
     for (size_t start = 0;;) {
         const size_t comma = list.find(',', start);
-        parts.push_back(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        parts.push_back(
+            list.substr(start, comma == std::string_view::npos ? comma : comma - start));
         if (comma == std::string_view::npos) {
             return parts;
         }
@@ -59,14 +60,16 @@ bool TClientFilter::Allows(const asio::ip::address& client) const {
     }
     if (address.is_v4()) {
         for (const auto& network : v4_) {
-            if (asio::ip::network_v4(address.to_v4(), network.prefix_length()).canonical() == network.canonical()) {
+            if (asio::ip::network_v4(address.to_v4(), network.prefix_length()).canonical() ==
+                network.canonical()) {
                 return true;
             }
         }
         return false;
     }
     for (const auto& network : v6_) {
-        if (asio::ip::network_v6(address.to_v6(), network.prefix_length()).canonical() == network.canonical()) {
+        if (asio::ip::network_v6(address.to_v6(), network.prefix_length()).canonical() ==
+            network.canonical()) {
             return true;
         }
     }

@@ -17,6 +17,7 @@ size_t ConnectionsTheDescriptorLimitAllows() {
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
         return std::numeric_limits<size_t>::max();
     }
-    return limit.rlim_cur > kOwnDescriptors * 2 ? static_cast<size_t>(limit.rlim_cur - kOwnDescriptors)
-                                                : static_cast<size_t>(limit.rlim_cur / 2);
+    return limit.rlim_cur > kOwnDescriptors * 2
+               ? static_cast<size_t>(limit.rlim_cur - kOwnDescriptors)
+               : static_cast<size_t>(limit.rlim_cur / 2);
 }

@@ -33,7 +33,8 @@ std::string DecodeRequestText(std::string_view bytes) {
             if (!continuation(i + 1) || !continuation(i + 2)) {
                 return {};
             }
-            const unsigned codePoint = ((b0 & 0x0Fu) << 12) | ((at(i + 1) & 0x3Fu) << 6) | (at(i + 2) & 0x3Fu);
+            const unsigned codePoint =
+                ((b0 & 0x0Fu) << 12) | ((at(i + 1) & 0x3Fu) << 6) | (at(i + 2) & 0x3Fu);
             if (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
                 return {};
             }

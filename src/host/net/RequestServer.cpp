@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <future>
 #include <map>
@@ -131,7 +131,9 @@ struct TRequestServer::Impl::Session final : TConnection {
     Session(tcp::socket s, const tcp::endpoint& peer, uint64_t sequence)
         : socket(std::move(s)), peer(peer), sequence(sequence) {}
     void Write(std::string_view bytes) override { reply.append(bytes); }
-    std::string Peer() const { return peer.address().to_string() + ":" + std::to_string(peer.port()); }
+    std::string Peer() const {
+        return peer.address().to_string() + ":" + std::to_string(peer.port());
+    }
 
     tcp::socket socket;
     const tcp::endpoint peer;
@@ -140,20 +142,22 @@ struct TRequestServer::Impl::Session final : TConnection {
     std::string reply;    // written by the job
     size_t sent = 0;      // how much of it the job's thread sent; the strand sends the rest
     std::chrono::steady_clock::time_point requestAt;
-    std::atomic<bool> queued = false;  // set on the strand: handed to the queue; the reply closes it
+    std::atomic<bool> queued =
+        false;  // set on the strand: handed to the queue; the reply closes it
     std::atomic<bool> closing = false;  // chosen to make room; the strand closes it
     bool timedOut = false;              // strand
     bool jobFinished = false;           // strand
-    std::atomic<bool> gaveUp = false;  // set on the strand, read by the job before it starts
+    std::atomic<bool> gaveUp = false;   // set on the strand, read by the job before it starts
 };
 
 TRequestServer::Impl::Impl(HandlerFactory handlerFactory, TEncoderQueue& queue, LogSink log,
-                               TConnectionPolicy policy, size_t ioThreads)
+                           TConnectionPolicy policy, size_t ioThreads)
     : handlerFactory_(std::move(handlerFactory)),
       queue_(queue),
       log_(std::move(log)),
       policy_(std::move(policy)),
-      maxConnections_(std::max<size_t>(1, std::min(policy_.maxConnections, ConnectionsTheDescriptorLimitAllows()))),
+      maxConnections_(std::max<size_t>(
+          1, std::min(policy_.maxConnections, ConnectionsTheDescriptorLimitAllows()))),
       work_(asio::make_work_guard(io_)),
       acceptor_(asio::make_strand(io_)) {
     for (size_t i = 0; i < ioThreads; ++i) {
@@ -237,7 +241,8 @@ void TRequestServer::Impl::Listen() {
     asio::co_spawn(acceptor_.get_executor(), AcceptConnections(std::move(done)), asio::detached);
 }
 
-asio::awaitable<void> TRequestServer::Impl::AcceptConnections(std::shared_ptr<std::promise<void>> done) {
+asio::awaitable<void> TRequestServer::Impl::AcceptConnections(
+    std::shared_ptr<std::promise<void>> done) {
     asio::steady_timer backoff(acceptor_.get_executor());
     while (acceptor_.is_open()) {
         asio::error_code error;
@@ -312,7 +317,8 @@ asio::awaitable<void> TRequestServer::Impl::ServeConnection(std::shared_ptr<Sess
         if (error) {
             break;
         }
-        const size_t received = socket.read_some(asio::buffer(ScratchBuffer(), kMaxReceiveBytes), error);
+        const size_t received =
+            socket.read_some(asio::buffer(ScratchBuffer(), kMaxReceiveBytes), error);
         if (error == asio::error::would_block || error == asio::error::try_again) {
             error.clear();  // a stale readiness report: wait again
             continue;
@@ -340,8 +346,8 @@ asio::awaitable<void> TRequestServer::Impl::ServeConnection(std::shared_ptr<Sess
         Note("请求超过 " + std::to_string(kMaxRequestBytes) + " 字节, 已关闭 (客户端 " +
              session->Peer() + ")");
     } else if (session->timedOut) {
-        Note("连接在 " + std::to_string(policy_.idleTimeout.count()) + " 秒内未送来完整请求, 已关闭 (客户端 " +
-             session->Peer() + ")");
+        Note("连接在 " + std::to_string(policy_.idleTimeout.count()) +
+             " 秒内未送来完整请求, 已关闭 (客户端 " + session->Peer() + ")");
     } else if (peerEnded && receivedBytes > 0 && !session->closing) {
         Note("客户端在请求结尾的 NUL 之前关闭了连接 (已收到 " + std::to_string(receivedBytes) +
              " 字节), 未处理 (客户端 " + session->Peer() + ")");
@@ -358,7 +364,9 @@ bool TRequestServer::Impl::Admit(const tcp::endpoint& peer) {
     }
     const auto now = std::chrono::steady_clock::now();
     if (refusalsLogged_.size() >= kMaxRefusalsRemembered) {
-        std::erase_if(refusalsLogged_, [now](const auto& entry) { return now - entry.second >= kRefusalLogInterval; });
+        std::erase_if(refusalsLogged_, [now](const auto& entry) {
+            return now - entry.second >= kRefusalLogInterval;
+        });
     }
     const auto logged = refusalsLogged_.find(address);
     if (logged == refusalsLogged_.end() || now - logged->second >= kRefusalLogInterval) {
@@ -417,10 +425,11 @@ void TRequestServer::Impl::Reply(std::shared_ptr<Session> session) {
     }
     tcp::socket& socket = session->socket;
     const auto reply = asio::buffer(session->reply) + session->sent;
-    asio::async_write(socket, reply, [this, session = std::move(session)](asio::error_code, size_t) {
-        Close(*session);
-        Forget(session);
-    });
+    asio::async_write(socket, reply,
+                      [this, session = std::move(session)](asio::error_code, size_t) {
+                          Close(*session);
+                          Forget(session);
+                      });
 }
 
 // The reply leaves from the queue's thread the moment the job is done, and the peer sees the end
@@ -510,7 +519,8 @@ void TRequestServer::Impl::NoteDropped(const Session& session, const char* reaso
     }
     try {
         const std::string type = handlerFactory_()->RequestType(session.request);
-        log_(std::string(reason) + ", 未执行请求: " + LoggableType(type) + " (客户端 " + session.Peer() + ")");
+        log_(std::string(reason) + ", 未执行请求: " + LoggableType(type) + " (客户端 " +
+             session.Peer() + ")");
     } catch (...) {
         // A line that cannot be written is lost, as the log's own failures are.
     }
@@ -520,7 +530,8 @@ void TRequestServer::Impl::NoteDropped(const Session& session, const char* reaso
 // later than the half-close grace. Bytes after the request are read and dropped.
 void TRequestServer::Impl::WatchPeer(std::shared_ptr<Session> session) {
     tcp::socket& socket = session->socket;
-    socket.async_wait(tcp::socket::wait_read, [session = std::move(session)](asio::error_code error) {
+    socket.async_wait(tcp::socket::wait_read, [session =
+                                                   std::move(session)](asio::error_code error) {
         if (error == asio::error::operation_aborted || session->jobFinished) {
             return;
         }
@@ -532,8 +543,9 @@ void TRequestServer::Impl::WatchPeer(std::shared_ptr<Session> session) {
                 return;
             }
         }
-        const bool closedInTime = error == asio::error::eof &&
-                                  std::chrono::steady_clock::now() - session->requestAt <= kHalfCloseGrace;
+        const bool closedInTime =
+            error == asio::error::eof &&
+            std::chrono::steady_clock::now() - session->requestAt <= kHalfCloseGrace;
         if (!closedInTime) {
             session->gaveUp = true;
         }
@@ -542,7 +554,8 @@ void TRequestServer::Impl::WatchPeer(std::shared_ptr<Session> session) {
 
 void TRequestServer::Impl::Finish(std::shared_ptr<Session> session) {
     const auto executor = session->socket.get_executor();
-    asio::post(executor, [this, session = std::move(session)]() mutable { Reply(std::move(session)); });
+    asio::post(executor,
+               [this, session = std::move(session)]() mutable { Reply(std::move(session)); });
 }
 
 void TRequestServer::Impl::WaitForJobs() {
@@ -601,9 +614,21 @@ TRequestServer::TRequestServer(HandlerFactory handlerFactory, TEncoderQueue& que
 
 TRequestServer::~TRequestServer() = default;
 
-void TRequestServer::Activate(uint16_t port) { impl_->Activate(port); }
-void TRequestServer::Deactivate() { impl_->Deactivate(); }
-bool TRequestServer::Active() const { return impl_->Active(); }
-uint16_t TRequestServer::Port() const { return impl_->Port(); }
-size_t TRequestServer::LiveConnections() const { return impl_->LiveConnections(); }
-size_t TRequestServer::MaxConnections() const { return impl_->MaxConnections(); }
+void TRequestServer::Activate(uint16_t port) {
+    impl_->Activate(port);
+}
+void TRequestServer::Deactivate() {
+    impl_->Deactivate();
+}
+bool TRequestServer::Active() const {
+    return impl_->Active();
+}
+uint16_t TRequestServer::Port() const {
+    return impl_->Port();
+}
+size_t TRequestServer::LiveConnections() const {
+    return impl_->LiveConnections();
+}
+size_t TRequestServer::MaxConnections() const {
+    return impl_->MaxConnections();
+}

@@ -4,7 +4,9 @@
 
 TEncoderQueue::TEncoderQueue() : worker_([this] { RunJobs(); }) {}
 
-TEncoderQueue::~TEncoderQueue() { Stop(); }
+TEncoderQueue::~TEncoderQueue() {
+    Stop();
+}
 
 void TEncoderQueue::Submit(Job job, const void* owner) {
     {

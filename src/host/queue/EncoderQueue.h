@@ -57,5 +57,5 @@ private:
     std::deque<Entry> jobs_;
     bool stopping_ = false;
     std::mutex joinMutex_;  // Stop may be called from two threads at once
-    std::thread worker_;  // last: starts once the rest exists
+    std::thread worker_;    // last: starts once the rest exists
 };

@@ -22,7 +22,8 @@ constexpr std::array<TextKey, 5> kKeys{{
     {"CommonGate", &TOption::CommonGate, ""},
 }};
 
-int32_t IndexOf(const std::string& value, std::initializer_list<std::pair<const char*, int32_t>> table) {
+int32_t IndexOf(const std::string& value,
+                std::initializer_list<std::pair<const char*, int32_t>> table) {
     for (const auto& [name, code] : table) {
         if (value == name) {
             return code;
@@ -46,14 +47,22 @@ void TOption::Save() const {
     ProfileFile file(FileName);
     for (const TextKey& k : kKeys) {
         // The common gate is always saved as "00", whatever is in memory.
-        const std::string& value = k.field == &TOption::CommonGate ? std::string("00") : this->*k.field;
+        const std::string& value =
+            k.field == &TOption::CommonGate ? std::string("00") : this->*k.field;
         file.WriteString(kSection, k.key, value);
     }
 }
 
 int32_t TOption::PortIndex() const {
-    return IndexOf(PortName, {{"USB", 0}, {"COM1", 1}, {"COM2", 2}, {"COM3", 3}, {"COM4", 4},
-                              {"COM5", 5}, {"COM6", 6}, {"COM7", 7}, {"COM8", 8}});
+    return IndexOf(PortName, {{"USB", 0},
+                              {"COM1", 1},
+                              {"COM2", 2},
+                              {"COM3", 3},
+                              {"COM4", 4},
+                              {"COM5", 5},
+                              {"COM6", 6},
+                              {"COM7", 7},
+                              {"COM8", 8}});
 }
 
 int32_t TOption::SoftwareCode() const {
@@ -61,4 +70,6 @@ int32_t TOption::SoftwareCode() const {
                    {{"CHS", 1}, {"FHS", 2}, {"FHS-B", 3}, {"THS", 4}, {"MHS", 5}, {"FHS-MB", 6}});
 }
 
-int32_t TOption::VersionCode() const { return VersionName == "V91" ? 9 : 8; }
+int32_t TOption::VersionCode() const {
+    return VersionName == "V91" ? 9 : 8;
+}

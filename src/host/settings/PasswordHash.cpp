@@ -16,7 +16,9 @@ void InitialiseSodium() {
 
 }  // namespace
 
-bool IsStoredPasswordForm(std::string_view value) { return value.starts_with(kStoredPrefix); }
+bool IsStoredPasswordForm(std::string_view value) {
+    return value.starts_with(kStoredPrefix);
+}
 
 std::string HashPassword(std::string_view password) {
     InitialiseSodium();

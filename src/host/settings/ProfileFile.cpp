@@ -1,13 +1,14 @@
 #include "host/settings/ProfileFile.h"
 
-#include "host/text/CodePage.h"
 #include "host/files/FileIo.h"
+#include "host/text/CodePage.h"
 #include "host/text/WholeNumber.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -320,14 +320,16 @@ void ApplyChanges(std::vector<Line>& lines, std::string_view section, const Prof
         // capturing it directly.
         const std::optional<std::string>& newValue = value;
         const auto entryLine = [&](std::string_view name) {
-            return Line{Utf8ToGbk(std::string(name) + "=" + *newValue) + eol, std::string(name) + "="};
+            return Line{Utf8ToGbk(std::string(name) + "=" + *newValue) + eol,
+                        std::string(name) + "="};
         };
         if (!header) {
             if (!value) {
                 continue;
             }
             header = lines.size();
-            lines.push_back({Utf8ToGbk("[" + std::string(section) + "]") + eol, "[" + std::string(section) + "]"});
+            lines.push_back({Utf8ToGbk("[" + std::string(section) + "]") + eol,
+                             "[" + std::string(section) + "]"});
             lines.push_back(entryLine(key));
             continue;
         }
@@ -338,7 +340,9 @@ void ApplyChanges(std::vector<Line>& lines, std::string_view section, const Prof
                 found = i;
             }
         }
-        const auto at = [&lines](size_t i) { return lines.begin() + static_cast<std::ptrdiff_t>(i); };
+        const auto at = [&lines](size_t i) {
+            return lines.begin() + static_cast<std::ptrdiff_t>(i);
+        };
         if (found && value) {
             lines[*found] = entryLine(EntryOf(lines[*found].text)->key);
         } else if (found) {
@@ -373,7 +377,8 @@ void ProfileFile::Edit(const std::vector<ProfileSectionChanges>& sections) {
     }
     // New lines follow the file's own line ends; a new file gets CR LF.
     const size_t firstEnd = content.find('\n');
-    const bool lfOnly = firstEnd != std::string::npos && (firstEnd == 0 || content[firstEnd - 1] != '\r');
+    const bool lfOnly =
+        firstEnd != std::string::npos && (firstEnd == 0 || content[firstEnd - 1] != '\r');
     const std::string eol = lfOnly ? "" : "\r";
     if (!content.empty() && content.back() != '\n') {
         content += eol + "\n";

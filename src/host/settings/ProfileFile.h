@@ -22,7 +22,8 @@ struct ProfileEntry {
 class ProfileSnapshot {
 public:
     std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view fallback) const;
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t fallback) const;
     // Every key line, in file order.
     std::vector<ProfileEntry> Entries() const;

@@ -10,8 +10,8 @@ const ServiceModeInfo& InfoOf(TServiceMode mode) {
                                            &TSysOption::DoorlockPortNo};
     static const ServiceModeInfo kPolice{"CorvaneHalvex公安接口", "公安接口监听服务器已经启动...",
                                          &TSysOption::PolicePortNo};
-    static const ServiceModeInfo kMember{"CorvaneHalvex会员卡接口", "会员卡接口监听服务器已经启动...",
-                                         &TSysOption::MemberPortNo};
+    static const ServiceModeInfo kMember{
+        "CorvaneHalvex会员卡接口", "会员卡接口监听服务器已经启动...", &TSysOption::MemberPortNo};
     switch (mode) {
         case smDoorlock:
             return kDoorlock;

@@ -48,12 +48,14 @@ void TSysOption::Load() {
     }
     for (const Key& k : kKeys) {
         if (const auto* integer = std::get_if<int32_t TSysOption::*>(&k.field)) {
-            this->**integer = file.ReadInteger(k.section, k.key, k.fallback);
+            this->** integer = file.ReadInteger(k.section, k.key, k.fallback);
         } else {
-            this->*std::get<bool TSysOption::*>(k.field) = file.ReadBool(k.section, k.key, k.fallback != 0);
+            this->*std::get<bool TSysOption::*>(k.field) =
+                file.ReadBool(k.section, k.key, k.fallback != 0);
         }
     }
-    IdleTimeoutSeconds = file.ReadInteger(kSection, "IdleTimeoutSeconds", kDefaultIdleTimeoutSeconds);
+    IdleTimeoutSeconds =
+        file.ReadInteger(kSection, "IdleTimeoutSeconds", kDefaultIdleTimeoutSeconds);
     MaxConnections = file.ReadInteger(kSection, "MaxConnections", kDefaultMaxConnections);
     AllowedClients = file.ReadString(kSection, "AllowedClients", "");
 }
@@ -76,4 +78,6 @@ bool TSysOption::PasswordMatches(std::string_view entry) const {
     return Password && PasswordMatchesStored(*Password, entry);
 }
 
-void TSysOption::SetPassword(std::string_view newPassword) { Password = HashPassword(newPassword); }
+void TSysOption::SetPassword(std::string_view newPassword) {
+    Password = HashPassword(newPassword);
+}

@@ -51,5 +51,5 @@ public:
     // program's dialogs leave what the administrator typed as it is.
     int32_t IdleTimeoutSeconds = kDefaultIdleTimeoutSeconds;  // 0: none
     int32_t MaxConnections = kDefaultMaxConnections;
-    std::string AllowedClients;       // empty: any client
+    std::string AllowedClients;  // empty: any client
 };

@@ -11,7 +11,8 @@ class IconvHandle {
 public:
     IconvHandle(const char* to, const char* from) : handle_(iconv_open(to, from)) {
         if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " +
+                                     to);
         }
     }
     ~IconvHandle() { iconv_close(handle_); }
@@ -39,7 +40,8 @@ size_t SkipLength(std::string_view rest, bool fromUtf8) {
         return 1;
     }
     size_t length = 1;
-    while (length < rest.size() && length < 4 && (static_cast<unsigned char>(rest[length]) & 0xC0) == 0x80) {
+    while (length < rest.size() && length < 4 &&
+           (static_cast<unsigned char>(rest[length]) & 0xC0) == 0x80) {
         ++length;
     }
     return length;
@@ -78,6 +80,10 @@ std::string Convert(std::string_view input, const char* to, const char* from) {
 
 }  // namespace
 
-std::string Utf8ToGbk(std::string_view utf8) { return Convert(utf8, "GBK", "UTF-8"); }
+std::string Utf8ToGbk(std::string_view utf8) {
+    return Convert(utf8, "GBK", "UTF-8");
+}
 
-std::string GbkToUtf8(std::string_view gbk) { return Convert(gbk, "UTF-8", "GBK"); }
+std::string GbkToUtf8(std::string_view gbk) {
+    return Convert(gbk, "UTF-8", "GBK");
+}

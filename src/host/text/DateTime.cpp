@@ -33,7 +33,9 @@ void CivilFromDays(long long z, int& year, int& month, int& day) {
 
 constexpr long long kEpochOffset = DaysFromCivil(1899, 12, 30);
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -48,7 +50,8 @@ public:
         tm local{};
         localtime_r(&now.tv_sec, &local);
         return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                               local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 1'000'000)});
+                               local.tm_min, local.tm_sec,
+                               static_cast<int>(now.tv_nsec / 1'000'000)});
     }
 };
 
@@ -74,10 +77,10 @@ bool Expect(std::string_view text, size_t& pos, char c) {
 }  // namespace
 
 TDateTime EncodeDateTime(const DateTimeParts& p) {
-    const long long days = DaysFromCivil(p.year, static_cast<unsigned>(p.month),
-                                         static_cast<unsigned>(p.day)) - kEpochOffset;
-    const double time =
-        ((p.hour * 60.0 + p.minute) * 60.0 + p.second) * 1000.0 + p.millisecond;
+    const long long days =
+        DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) -
+        kEpochOffset;
+    const double time = ((p.hour * 60.0 + p.minute) * 60.0 + p.second) * 1000.0 + p.millisecond;
     // Before the epoch the day counts backwards but the time of day still forwards: -1.25 is
     // 1899-12-29 06:00, so the fraction is taken away from a negative day.
     return days < 0 ? static_cast<double>(days) - time / kMillisecondsPerDay
@@ -93,7 +96,8 @@ DateTimeParts DecodeDateTime(TDateTime value) {
         wholeDays += 1;  // the next calendar day, on either side of the epoch
     }
     DateTimeParts parts;
-    CivilFromDays(static_cast<long long>(wholeDays) + kEpochOffset, parts.year, parts.month, parts.day);
+    CivilFromDays(static_cast<long long>(wholeDays) + kEpochOffset, parts.year, parts.month,
+                  parts.day);
     parts.millisecond = static_cast<int>(ms % 1000);
     ms /= 1000;
     parts.second = static_cast<int>(ms % 60);
@@ -123,20 +127,23 @@ TDateTime AddMinutes(TDateTime value, int minutes) {
     return FromLinearDays((ToLinearDays(value) * 1440 + minutes) / 1440);
 }
 
-bool IsBefore(TDateTime earlier, TDateTime later) { return ToLinearDays(earlier) < ToLinearDays(later); }
+bool IsBefore(TDateTime earlier, TDateTime later) {
+    return ToLinearDays(earlier) < ToLinearDays(later);
+}
 
 std::string FormatDateTime(TDateTime value) {
     const DateTimeParts p = DecodeDateTime(value);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
-                  p.minute, p.second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day,
+                  p.hour, p.minute, p.second);
     return text;
 }
 
 std::string FormatLockTime(TDateTime value) {
     const DateTimeParts p = DecodeDateTime(value);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d", p.year, p.month, p.day, p.hour, p.minute);
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d", p.year, p.month, p.day, p.hour,
+                  p.minute);
     return text;
 }
 
@@ -174,7 +181,8 @@ std::optional<TDateTime> ParseIsoDateTime(std::string_view s) {
         if (Expect(s, pos, '.')) {
             // Any number of fraction digits; what lies beyond the millisecond is cut off.
             const size_t start = pos;
-            for (int scale = 100; pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; ++pos, scale /= 10) {
+            for (int scale = 100; pos < s.size() && s[pos] >= '0' && s[pos] <= '9';
+                 ++pos, scale /= 10) {
                 p.millisecond += (s[pos] - '0') * scale;
             }
             if (pos == start) {
@@ -209,7 +217,8 @@ TDateTime ParseDateTime(std::string_view text) {
     while (pos < s.size() && s[pos] == ' ') {
         ++pos;
     }
-    if (!ReadNumber(s, pos, 2, p.hour) || !Expect(s, pos, ':') || !ReadNumber(s, pos, 2, p.minute)) {
+    if (!ReadNumber(s, pos, 2, p.hour) || !Expect(s, pos, ':') ||
+        !ReadNumber(s, pos, 2, p.minute)) {
         return fail();
     }
     if (Expect(s, pos, ':') && !ReadNumber(s, pos, 2, p.second)) {

@@ -8,10 +8,17 @@ inline std::string XmlElement(const char* name, const std::string& text) {
     std::string element = std::string("<") + name + ">";
     for (char c : text) {
         switch (c) {
-            case '&': element += "&amp;"; break;
-            case '<': element += "&lt;"; break;
-            case '>': element += "&gt;"; break;
-            default: element += c;
+            case '&':
+                element += "&amp;";
+                break;
+            case '<':
+                element += "&lt;";
+                break;
+            case '>':
+                element += "&gt;";
+                break;
+            default:
+                element += c;
         }
     }
     return element + "</" + name + ">";

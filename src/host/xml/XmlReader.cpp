@@ -5,8 +5,8 @@
 
 #include <pugixml.hpp>
 
-#include <stdexcept>
 #include <strings.h>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -33,7 +33,8 @@ bool IsChildNode(const pugi::xml_node& node) {
 std::string TXmlNode::Attribute(std::string_view name) const {
     for (const pugi::xml_attribute& attribute : pugi::xml_node(node_).attributes()) {
         const std::string_view candidate = attribute.name();
-        if (candidate.size() == name.size() && strncasecmp(candidate.data(), name.data(), name.size()) == 0) {
+        if (candidate.size() == name.size() &&
+            strncasecmp(candidate.data(), name.data(), name.size()) == 0) {
             return attribute.value();
         }
     }
@@ -111,7 +112,9 @@ void TXmlDocument::LoadFromText(const std::string& text) {
     }
 }
 
-TXmlNode TXmlDocument::Root() const { return TXmlNode(document_->document_element().internal_object()); }
+TXmlNode TXmlDocument::Root() const {
+    return TXmlNode(document_->document_element().internal_object());
+}
 
 std::string RequestTypeOf(const std::string& request) noexcept {
     try {

@@ -119,7 +119,8 @@ TEST(LogFileTest, LineTheDiskHasNoRoomForIsTakenBackWhole) {
         log.WriteLog("a line longer than the room that is left");
     }
     log.WriteLog("after");
-    EXPECT_EQ(sandbox.ReadFile("20081201.LOG"), "2008-12-01 09:05:07 first\r\n2008-12-01 09:05:07 after\r\n");
+    EXPECT_EQ(sandbox.ReadFile("20081201.LOG"),
+              "2008-12-01 09:05:07 first\r\n2008-12-01 09:05:07 after\r\n");
 }
 
 // An administrator who moves the log away or deletes it finds the next lines under its name again.

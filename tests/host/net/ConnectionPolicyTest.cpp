@@ -43,7 +43,8 @@ protected:
     size_t LinesStartingWith(const std::string& start) {
         const auto lines = LogLines();
         return static_cast<size_t>(
-            std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); }));
+            std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.starts_with(start); }));
     }
 
     Recorder recorder;
@@ -53,7 +54,8 @@ protected:
     std::unique_ptr<TRequestServer> server;
 };
 
-TEST_F(ConnectionPolicyTest, ConnectionWithoutAWholeRequestInTimeIsClosedWithoutReplyAndLoggedOnce) {
+TEST_F(ConnectionPolicyTest,
+       ConnectionWithoutAWholeRequestInTimeIsClosedWithoutReplyAndLoggedOnce) {
     TConnectionPolicy policy;
     policy.idleTimeout = 1s;
     Start(policy);
@@ -66,7 +68,8 @@ TEST_F(ConnectionPolicyTest, ConnectionWithoutAWholeRequestInTimeIsClosedWithout
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, 900ms);
     EXPECT_LT(waited, 5s);
-    EXPECT_EQ(LinesStartingWithSoon("连接在 1 秒内未送来完整请求, 已关闭 (客户端 127.0.0.1:", 2), 2u);
+    EXPECT_EQ(LinesStartingWithSoon("连接在 1 秒内未送来完整请求, 已关闭 (客户端 127.0.0.1:", 2),
+              2u);
     EXPECT_TRUE(recorder.Requests().empty());
     // A request that arrives whole in time is served, however long its job then waits.
     EXPECT_EQ(Exchange(server->Port(), Frame("in time")), Frame("got:in time"));

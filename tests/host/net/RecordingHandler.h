@@ -41,4 +41,6 @@ private:
 };
 
 // The text as a client sends it: NUL-terminated.
-inline std::string Frame(std::string_view text) { return std::string(text) + '\0'; }
+inline std::string Frame(std::string_view text) {
+    return std::string(text) + '\0';
+}

@@ -26,7 +26,10 @@ TEST(RequestFramingTest, DecodeKeepsWellFormedTextAndEmptiesAnythingElse) {
         {"overlong three-byte", "\xE0\x80\xAF", ""},
         {"encoded surrogate low end", "\xED\xA0\x80", ""},
         {"encoded surrogate high end", "\xED\xBF\xBF", ""},
-        {"continuation first", "\x80" "abc", ""},
+        {"continuation first",
+         "\x80"
+         "abc",
+         ""},
         {"bad continuation", "\xE5\x41\x41", ""},
         {"cut off at the end", "ok\xE5\xBC", ""},
         {"latin-1 byte", "caf\xE9", ""},

@@ -112,7 +112,8 @@ TEST_F(RequestServerTest, PeerClosingBeforeTheNulCostsNothing) {
 TEST_F(RequestServerTest, MalformedUtf8ReachesTheHandlerAsEmptyText) {
     EXPECT_EQ(Exchange(server.Port(), Frame("<a>\xC0\xAF</a>")), Frame("got:"));
     EXPECT_EQ(Exchange(server.Port(), Frame("<a>\xF4\x90\x80\x80</a>")), Frame("got:"));
-    EXPECT_EQ(Exchange(server.Port(), Frame("<a>\xF0\x9F\x98\x80</a>")), Frame("got:<a>\xF0\x9F\x98\x80</a>"));
+    EXPECT_EQ(Exchange(server.Port(), Frame("<a>\xF0\x9F\x98\x80</a>")),
+              Frame("got:<a>\xF0\x9F\x98\x80</a>"));
 }
 
 TEST_F(RequestServerTest, HandlerErrorEndsOnlyItsConnection) {
@@ -166,7 +167,8 @@ TEST_F(RequestServerTest, HandlersNeverOverlap) {
     };
     std::vector<std::thread> clients;
     for (int i = 0; i < 16; ++i) {
-        clients.emplace_back([&] { EXPECT_EQ(Exchange(server.Port(), Frame("r")), Frame("done")); });
+        clients.emplace_back(
+            [&] { EXPECT_EQ(Exchange(server.Port(), Frame("r")), Frame("done")); });
     }
     for (auto& client : clients) {
         client.join();
@@ -182,7 +184,8 @@ TEST_F(RequestServerTest, RequestOfAClientThatGaveUpWhileQueuedIsNeverRun) {
         std::chrono::milliseconds before;
         bool reset;
     };
-    const Case cases[] = {{"reset", 100ms, true}, {"closed late", TRequestServer::kHalfCloseGrace + 300ms, false}};
+    const Case cases[] = {{"reset", 100ms, true},
+                          {"closed late", TRequestServer::kHalfCloseGrace + 300ms, false}};
     for (const Case& c : cases) {
         HoldQueue();
         TestClient client(server.Port());
@@ -197,8 +200,10 @@ TEST_F(RequestServerTest, RequestOfAClientThatGaveUpWhileQueuedIsNeverRun) {
     EXPECT_EQ(recorder.Requests(), (std::vector<std::string>{"next", "next"}));
     const auto lines = LogLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[0].starts_with("客户端已放弃, 未执行请求: reset (客户端 127.0.0.1:")) << lines[0];
-    EXPECT_TRUE(lines[1].starts_with("客户端已放弃, 未执行请求: closed late (客户端 127.0.0.1:")) << lines[1];
+    EXPECT_TRUE(lines[0].starts_with("客户端已放弃, 未执行请求: reset (客户端 127.0.0.1:"))
+        << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("客户端已放弃, 未执行请求: closed late (客户端 127.0.0.1:"))
+        << lines[1];
 }
 
 // The framing's half-close: the client still waits for its reply, however long the queue takes.
@@ -259,7 +264,8 @@ TEST_F(RequestServerTest, DeactivationDropsQueuedRequestsAndLetsTheRunningOneRep
         return a.find("second") != std::string::npos && b.find("second") == std::string::npos;
     });  // the two may be read in either order
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[0].starts_with("服务停止, 未执行请求: second (客户端 127.0.0.1:")) << lines[0];
+    EXPECT_TRUE(lines[0].starts_with("服务停止, 未执行请求: second (客户端 127.0.0.1:"))
+        << lines[0];
     EXPECT_TRUE(lines[1].starts_with("服务停止, 未执行请求: third (客户端 127.0.0.1:")) << lines[1];
 }
 

@@ -25,9 +25,10 @@ TEST(OptionTest, DefaultsWithoutFileAndFileNotCreated) {
 
 TEST(OptionTest, LoadsStoredValuesQuotesRemoved) {
     Sandbox sandbox;
-    sandbox.WriteFile("Option.ini",
-                      "[DoorlockOption]\r\nPortName=USB\r\nSoftwareName=FHS-MB\r\nVersionName=V84\r\n"
-                      "Server=\"HOTEL-PC\"\r\nCommonGate=05\r\n");
+    sandbox.WriteFile(
+        "Option.ini",
+        "[DoorlockOption]\r\nPortName=USB\r\nSoftwareName=FHS-MB\r\nVersionName=V84\r\n"
+        "Server=\"HOTEL-PC\"\r\nCommonGate=05\r\n");
     TOption option(sandbox.Path("Option.ini"));
     option.Load();
     EXPECT_EQ(option.Server, "HOTEL-PC");
@@ -40,14 +41,16 @@ TEST(OptionTest, LoadsStoredValuesQuotesRemoved) {
 TEST(OptionTest, NameMappings) {
     TOption option("unused");
     const std::pair<const char*, int32_t> ports[] = {
-        {"USB", 0}, {"COM1", 1}, {"COM2", 2}, {"COM3", 3}, {"COM4", 4}, {"COM5", 5},
-        {"COM6", 6}, {"COM7", 7}, {"COM8", 8}, {"com1", -1}, {"COM9", -1}, {"", -1}, {" COM1", -1}};
+        {"USB", 0},   {"COM1", 1}, {"COM2", 2},  {"COM3", 3}, {"COM4", 4},
+        {"COM5", 5},  {"COM6", 6}, {"COM7", 7},  {"COM8", 8}, {"com1", -1},
+        {"COM9", -1}, {"", -1},    {" COM1", -1}};
     for (const auto& [name, index] : ports) {
         option.PortName = name;
         EXPECT_EQ(option.PortIndex(), index) << name;
     }
-    const std::pair<const char*, int32_t> software[] = {
-        {"CHS", 1}, {"FHS", 2}, {"FHS-B", 3}, {"THS", 4}, {"MHS", 5}, {"FHS-MB", 6}, {"chs", -1}, {"", -1}};
+    const std::pair<const char*, int32_t> software[] = {{"CHS", 1},  {"FHS", 2}, {"FHS-B", 3},
+                                                        {"THS", 4},  {"MHS", 5}, {"FHS-MB", 6},
+                                                        {"chs", -1}, {"", -1}};
     for (const auto& [name, code] : software) {
         option.SoftwareName = name;
         EXPECT_EQ(option.SoftwareCode(), code) << name;
@@ -109,7 +112,8 @@ TEST(OptionTest, SaveToUnwritableFolderReportsThePath) {
             try {
                 option.Save();
             } catch (const std::runtime_error& error) {
-                EXPECT_STREQ(error.what(), ("Unable to write to " + sandbox.Path("gone/Option.ini")).c_str());
+                EXPECT_STREQ(error.what(),
+                             ("Unable to write to " + sandbox.Path("gone/Option.ini")).c_str());
                 throw;
             }
         },

@@ -19,7 +19,9 @@ struct ReadCase {
     std::optional<std::string> expected;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProfileFileReadTest : public testing::TestWithParam<ReadCase> {};
 
@@ -34,9 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileFileReadTest,
     testing::Values(
         ReadCase{"Plain", "[A]\r\nKey=value\r\n", "A", "Key", "value"},
-        ReadCase{"NamesIgnoreCase", "[doorLOCKoption]\r\nportname=COM2\r\n", "DoorlockOption", "PortName", "COM2"},
-        ReadCase{"BlanksAroundTrimmed", "[A]\r\n  Key  =   spaced value  \r\n", "A", "Key", "spaced value"},
-        ReadCase{"DoubleQuotesRemoved", "[A]\r\nServer=\"my server\"\r\n", "A", "Server", "my server"},
+        ReadCase{"NamesIgnoreCase", "[doorLOCKoption]\r\nportname=COM2\r\n", "DoorlockOption",
+                 "PortName", "COM2"},
+        ReadCase{"BlanksAroundTrimmed", "[A]\r\n  Key  =   spaced value  \r\n", "A", "Key",
+                 "spaced value"},
+        ReadCase{"DoubleQuotesRemoved", "[A]\r\nServer=\"my server\"\r\n", "A", "Server",
+                 "my server"},
         ReadCase{"SingleQuotesRemoved", "[A]\r\nServer='x'\r\n", "A", "Server", "x"},
         ReadCase{"OnlyOnePairOfQuotes", "[A]\r\nServer=\"\"x\"\"\r\n", "A", "Server", "\"x\""},
         ReadCase{"MismatchedQuotesKept", "[A]\r\nServer=\"x'\r\n", "A", "Server", "\"x'"},
@@ -71,7 +76,8 @@ TEST(ProfileFileTest, MissingFileGivesNothingAndIsNotCreated) {
 TEST(ProfileFileTest, ValueLongerThan2047CharactersIsCut) {
     Sandbox sandbox;
     sandbox.WriteFile("Option.ini", "[A]\r\nKey=" + std::string(3000, 'x') + "\r\n");
-    EXPECT_EQ(ProfileFile(sandbox.Path("Option.ini")).ReadValue("A", "Key"), std::string(2047, 'x'));
+    EXPECT_EQ(ProfileFile(sandbox.Path("Option.ini")).ReadValue("A", "Key"),
+              std::string(2047, 'x'));
 }
 
 struct IntegerCase {
@@ -81,11 +87,25 @@ struct IntegerCase {
 
 TEST(ProfileFileTest, IntegerRules) {
     const IntegerCase cases[] = {
-        {"30", 30},           {"-15", -15},         {"+7", 7},           {"0x1E", 30},
-        {"0X1e", 30},         {"$1E", 30},          {"-0x10", -16},      {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt}, {"0x80000000", std::nullopt},
-        {"abc", std::nullopt}, {"", std::nullopt},  {"true", std::nullopt}, {"12a", std::nullopt},
-        {"0x", std::nullopt}, {"$", std::nullopt},  {"--1", std::nullopt}, {"1.5", std::nullopt},
+        {"30", 30},
+        {"-15", -15},
+        {"+7", 7},
+        {"0x1E", 30},
+        {"0X1e", 30},
+        {"$1E", 30},
+        {"-0x10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"0x80000000", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"true", std::nullopt},
+        {"12a", std::nullopt},
+        {"0x", std::nullopt},
+        {"$", std::nullopt},
+        {"--1", std::nullopt},
+        {"1.5", std::nullopt},
     };
     for (const IntegerCase& c : cases) {
         EXPECT_EQ(ParseProfileInteger(c.text), c.expected) << c.text;
@@ -115,8 +135,9 @@ TEST(ProfileFileTest, WriteCreatesFileWithCrLfAndOwnerOnlyMode) {
 
 TEST(ProfileFileTest, WriteKeepsEveryOtherLine) {
     Sandbox sandbox;
-    sandbox.WriteFile("Option.ini",
-                      "; hand-written comment\r\n[a]\r\nkey=old\r\nOther = kept \r\n\r\n[B]\r\nX=1\r\n");
+    sandbox.WriteFile(
+        "Option.ini",
+        "; hand-written comment\r\n[a]\r\nkey=old\r\nOther = kept \r\n\r\n[B]\r\nX=1\r\n");
     ProfileFile file(sandbox.Path("Option.ini"));
     file.WriteString("A", "KEY", "new");
     file.WriteString("A", "Added", "2");

@@ -69,9 +69,10 @@ TEST(SysOptionTest, ValueReadings) {
 
 TEST(SysOptionTest, SaveWritesItsNineKeysAndKeepsTheRest) {
     Sandbox sandbox;
-    sandbox.WriteFile("Option.ini",
-                      "[SysOption]\r\nPassword=plain\r\nDoorlockPortNo=9000\r\nPolicePortNo=9001\r\n"
-                      "[DoorlockOption]\r\nPortName=COM5\r\nSaveDoorlockRecord=2\r\n");
+    sandbox.WriteFile(
+        "Option.ini",
+        "[SysOption]\r\nPassword=plain\r\nDoorlockPortNo=9000\r\nPolicePortNo=9001\r\n"
+        "[DoorlockOption]\r\nPortName=COM5\r\nSaveDoorlockRecord=2\r\n");
     Loaded(sandbox).Save();
     EXPECT_EQ(sandbox.ReadFile("Option.ini"),
               "[SysOption]\r\nPassword=plain\r\nDoorlockPortNo=9000\r\nPolicePortNo=9001\r\n"
@@ -88,8 +89,9 @@ TEST(SysOptionTest, ConnectionLimitsAreReadWithTheirDefaultsAndNeverWritten) {
     EXPECT_EQ(defaults.MaxConnections, 200);
     EXPECT_EQ(defaults.AllowedClients, "");
 
-    const std::string typed = "[SysOption]\r\nIdleTimeoutSeconds=0\r\nMaxConnections=50\r\n"
-                              "AllowedClients=\" 10.0.0.0/8, ::1 \"\r\n";
+    const std::string typed =
+        "[SysOption]\r\nIdleTimeoutSeconds=0\r\nMaxConnections=50\r\n"
+        "AllowedClients=\" 10.0.0.0/8, ::1 \"\r\n";
     sandbox.WriteFile("Option.ini", typed);
     const TSysOption option = Loaded(sandbox);
     EXPECT_EQ(option.IdleTimeoutSeconds, 0);

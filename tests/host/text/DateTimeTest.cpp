@@ -50,7 +50,8 @@ TEST(DateTimeTest, AddMinutesAndIsBeforeCrossTheEpoch) {
     const TDateTime earlyOnThe30th = EncodeDateTime({1899, 12, 30, 0, 10, 0});
     EXPECT_EQ(FormatDateTime(AddMinutes(lateOnThe29th, 20)), "1899-12-30 00:10:00");
     EXPECT_EQ(FormatDateTime(AddMinutes(earlyOnThe30th, -20)), "1899-12-29 23:50:00");
-    EXPECT_EQ(FormatDateTime(AddMinutes(EncodeDateTime({1800, 6, 15, 14, 0, 0}), -30)), "1800-06-15 13:30:00");
+    EXPECT_EQ(FormatDateTime(AddMinutes(EncodeDateTime({1800, 6, 15, 14, 0, 0}), -30)),
+              "1800-06-15 13:30:00");
     const TDateTime morning = EncodeDateTime({1800, 6, 15, 9, 0, 0});
     const TDateTime evening = EncodeDateTime({1800, 6, 15, 21, 0, 0});
     EXPECT_TRUE(IsBefore(morning, evening));
@@ -100,7 +101,8 @@ TEST(DateTimeTest, ParseAcceptsTheFixedFormatOnly) {
                 ParseDateTime(c.text);
                 ADD_FAILURE() << "accepted: " << c.text;
             } catch (const std::invalid_argument& error) {
-                EXPECT_EQ(std::string(error.what()), "'" + std::string(c.text) + "' is not a valid date and time");
+                EXPECT_EQ(std::string(error.what()),
+                          "'" + std::string(c.text) + "' is not a valid date and time");
             }
         }
     }
@@ -122,8 +124,9 @@ TEST(DateTimeTest, IsoFormRoundTripsToTheMillisecond) {
     for (const auto& [text, parts] : forms) {
         EXPECT_EQ(ParseIsoDateTime(text), EncodeDateTime(parts)) << text;
     }
-    for (const char* bad : {"", "2008-12-01", "2008-13-01 13:30:05", "2008-12-01 13:30:05.", "2008-12-01 13",
-                            "2008-12-01t13:30", "2008-12-01 13:30:05Z", "01.12.2008 13:30", " 2008-12-01 13:30"}) {
+    for (const char* bad :
+         {"", "2008-12-01", "2008-13-01 13:30:05", "2008-12-01 13:30:05.", "2008-12-01 13",
+          "2008-12-01t13:30", "2008-12-01 13:30:05Z", "01.12.2008 13:30", " 2008-12-01 13:30"}) {
         EXPECT_EQ(ParseIsoDateTime(bad), std::nullopt) << bad;
     }
 }

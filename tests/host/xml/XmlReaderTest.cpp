@@ -11,8 +11,8 @@ TXmlNode RootOf(TXmlDocument& document, const std::string& text) {
 
 TEST(XmlReaderTest, ChildrenAreElementsCommentsCdataAndNonBlankText) {
     TXmlDocument document;
-    const TXmlNode root = RootOf(document,
-                                 "<r type='x'>own value<a>1</a>\r\n  <!--note--> <![CDATA[<raw>]]> tail<b/></r>");
+    const TXmlNode root = RootOf(
+        document, "<r type='x'>own value<a>1</a>\r\n  <!--note--> <![CDATA[<raw>]]> tail<b/></r>");
     EXPECT_EQ(root.Text(), "own value");
     EXPECT_EQ(root.Child(0).Text(), "1");
     EXPECT_EQ(root.Child(1).Text(), "note");
@@ -26,7 +26,8 @@ TEST(XmlReaderTest, ChildrenAreElementsCommentsCdataAndNonBlankText) {
 
 TEST(XmlReaderTest, TextIsResolvedButNotTrimmed) {
     TXmlDocument document;
-    const TXmlNode root = RootOf(document, "<r><a> 01 </a><b>   </b><c>&lt;&amp;&#x5F20;&#19977;</c><d>x<e/>y</d></r>");
+    const TXmlNode root = RootOf(
+        document, "<r><a> 01 </a><b>   </b><c>&lt;&amp;&#x5F20;&#19977;</c><d>x<e/>y</d></r>");
     EXPECT_EQ(root.Child(0).Text(), " 01 ");
     EXPECT_EQ(root.Child(1).Text(), "");
     EXPECT_EQ(root.Child(2).Text(), "<&张三");
@@ -51,7 +52,8 @@ TEST(XmlReaderTest, IntegersStrictOrWithDefault) {
 }
 
 TEST(XmlReaderTest, TextsThatAreNoDocumentAreErrors) {
-    for (const char* text : {"", "   ", "not xml", "<a><b></a>", "<a>", "<a></b>", "<!-- only -->"}) {
+    for (const char* text :
+         {"", "   ", "not xml", "<a><b></a>", "<a>", "<a></b>", "<!-- only -->"}) {
         TXmlDocument document;
         EXPECT_THROW(document.LoadFromText(text), std::runtime_error) << text;
     }
@@ -59,9 +61,10 @@ TEST(XmlReaderTest, TextsThatAreNoDocumentAreErrors) {
 
 TEST(XmlReaderTest, DocumentTypeDeclarationsExpandNothing) {
     TXmlDocument document;
-    const TXmlNode root = RootOf(document,
-                                 "<!DOCTYPE r [<!ENTITY big \"boom\"><!ENTITY file SYSTEM \"file:///etc/passwd\">]>"
-                                 "<r a=\"&big;\"><x>&file;</x></r>");
+    const TXmlNode root =
+        RootOf(document,
+               "<!DOCTYPE r [<!ENTITY big \"boom\"><!ENTITY file SYSTEM \"file:///etc/passwd\">]>"
+               "<r a=\"&big;\"><x>&file;</x></r>");
     EXPECT_EQ(root.Attribute("a"), "&big;");
     EXPECT_EQ(root.Child(0).Text(), "&file;");
 }
