@@ -17,22 +17,9 @@ int main(int argc, char** argv) {
     // Qt takes its own arguments (-platform and the like) out of argv first.
     QApplication application(argc, argv);
     TCommandLine commandLine;
-    try {
-        commandLine = ParseCommandLine(argc, argv, TProgramKind::Desktop);
-    } catch (const TUsageError& error) {
-        std::cerr << kProgram << ": " << error.what() << "\n\n"
-                  << UsageText(kProgram, TProgramKind::Desktop);
-        return 64;
-    }
-    switch (commandLine.action) {
-        case TCommandLine::Action::Help:
-            std::cout << UsageText(kProgram, TProgramKind::Desktop);
-            return 0;
-        case TCommandLine::Action::Version:
-            std::cout << VersionText(kProgram) << std::endl;
-            return 0;
-        default:
-            break;
+    if (const auto status = AnswerCommandLine(argc, argv, TProgramKind::Desktop, kProgram,
+                                              commandLine, std::cout, std::cerr)) {
+        return *status;
     }
     return RunDoorlockService(application, commandLine.dataDirectory.empty()
                                                ? ProgramDirectory()

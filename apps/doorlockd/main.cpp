@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* kProgram = "doorlockd";
-constexpr int kUsageStatus = 64;
 
 int Serve(const std::string& dataDirectory) {
     // Every thread started from here on inherits the blocked signals; only sigwait below sees them.
@@ -61,28 +60,19 @@ int Serve(const std::string& dataDirectory) {
 
 int main(int argc, char** argv) {
     TCommandLine commandLine;
-    try {
-        commandLine = ParseCommandLine(argc, argv, TProgramKind::Headless);
-    } catch (const TUsageError& error) {
-        std::cerr << kProgram << ": " << error.what() << "\n\n"
-                  << UsageText(kProgram, TProgramKind::Headless);
-        return kUsageStatus;
+    if (const auto status = AnswerCommandLine(argc, argv, TProgramKind::Headless, kProgram,
+                                              commandLine, std::cout, std::cerr)) {
+        return *status;
     }
     try {
         const std::string dataDirectory =
             commandLine.dataDirectory.empty() ? ProgramDirectory() : commandLine.dataDirectory;
         switch (commandLine.action) {
-            case TCommandLine::Action::Help:
-                std::cout << UsageText(kProgram, TProgramKind::Headless);
-                return 0;
-            case TCommandLine::Action::Version:
-                std::cout << VersionText(kProgram) << std::endl;
-                return 0;
             case TCommandLine::Action::Check:
                 return CheckDataDirectory(dataDirectory, std::cout);
             case TCommandLine::Action::SetPassword:
                 return SetPasswordFromInput(dataDirectory, std::cin, std::cerr);
-            case TCommandLine::Action::Run:
+            default:
                 break;
         }
         if (!std::filesystem::is_directory(dataDirectory)) {

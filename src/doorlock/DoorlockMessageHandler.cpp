@@ -78,18 +78,11 @@ void TDoorlockMessageHandler::HandleMessage(TConnection& connection, const std::
     TLogFile& log = services_.log;
     log.WriteLog("收到消息: \r\n" + request);
     // A request that ends without a reply says why in one line.
-    std::string type;
-    try {
-        const TXmlDocument document = LoadRequest(request);
-        const TXmlNode root = document.Root();
-        type = TrimBlanksAndControls(root.Attribute("type"));
+    const auto noReply = ServeRequest(request, [&](const TXmlNode& root, const std::string& type) {
         Serve(connection, root, type);
-    } catch (const TRequestRefused& refusal) {
-        log.WriteLog(NoReplyLine(refusal.what()));
-    } catch (const std::exception& error) {
-        log.WriteLog(NoReplyLine(ErrorReason(type, error.what())));
-    } catch (...) {
-        log.WriteLog(NoReplyLine(ErrorReason(type, "?")));
+    });
+    if (noReply) {
+        log.WriteLog(*noReply);
     }
 }
 

@@ -44,18 +44,12 @@ TMemberMessageHandler::TMemberMessageHandler(TLogFile& log, TBaseMember* provide
 void TMemberMessageHandler::HandleMessage(TConnection& connection, const std::string& request) {
     log_.WriteLog("收到消息: \r\n" + request);
     // A request that ends without a reply says why in one line.
-    std::string operation;
-    try {
-        const TXmlDocument document = LoadRequest(request);
-        const TXmlNode root = document.Root();
-        operation = TrimBlanksAndControls(root.Attribute("type"));
-        Serve(connection, root, operation);
-    } catch (const TRequestRefused& refusal) {
-        log_.WriteLog(NoReplyLine(refusal.what()));
-    } catch (const std::exception& error) {
-        log_.WriteLog(NoReplyLine(ErrorReason(operation, error.what())));
-    } catch (...) {
-        log_.WriteLog(NoReplyLine(ErrorReason(operation, "?")));
+    const auto noReply =
+        ServeRequest(request, [&](const TXmlNode& root, const std::string& operation) {
+            Serve(connection, root, operation);
+        });
+    if (noReply) {
+        log_.WriteLog(*noReply);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "service/CommandLine.h"
 
+#include <ostream>
 #include <string_view>
 
 namespace {
@@ -84,4 +85,26 @@ std::string UsageText(const std::string& program, TProgramKind kind) {
 
 std::string VersionText(const std::string& program) {
     return program + " " + DOORLOCK_VERSION;
+}
+
+std::optional<int> AnswerCommandLine(int argc, const char* const* argv, TProgramKind kind,
+                                     const std::string& program, TCommandLine& line,
+                                     std::ostream& out, std::ostream& err) {
+    constexpr int kUsageStatus = 64;
+    try {
+        line = ParseCommandLine(argc, argv, kind);
+    } catch (const TUsageError& error) {
+        err << program << ": " << error.what() << "\n\n" << UsageText(program, kind);
+        return kUsageStatus;
+    }
+    switch (line.action) {
+        case TCommandLine::Action::Help:
+            out << UsageText(program, kind);
+            return 0;
+        case TCommandLine::Action::Version:
+            out << VersionText(program) << std::endl;
+            return 0;
+        default:
+            return std::nullopt;
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -33,3 +35,10 @@ std::string UsageText(const std::string& program, TProgramKind kind);
 
 // The version line: program name and version.
 std::string VersionText(const std::string& program);
+
+// What both programs do with their arguments first: reads them into line; for arguments they do
+// not take prints the reason and the usage on err and gives 64, for --help or --version prints
+// the answer on out and gives 0. Nothing when the program goes on.
+std::optional<int> AnswerCommandLine(int argc, const char* const* argv, TProgramKind kind,
+                                     const std::string& program, TCommandLine& line,
+                                     std::ostream& out, std::ostream& err);

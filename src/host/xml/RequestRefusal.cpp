@@ -54,3 +54,22 @@ std::string ErrorReason(std::string_view type, std::string_view what) {
     }
     return "处理 " + LoggableText(type, kMaxLoggedRequestText) + " 请求出错 (" + shown + ")";
 }
+
+std::optional<std::string> ServeRequest(
+    const std::string& request,
+    const std::function<void(const TXmlNode& root, const std::string& type)>& serve) {
+    std::string type;
+    try {
+        const TXmlDocument document = LoadRequest(request);
+        const TXmlNode root = document.Root();
+        type = TrimBlanksAndControls(root.Attribute("type"));
+        serve(root, type);
+        return std::nullopt;
+    } catch (const TRequestRefused& refusal) {
+        return NoReplyLine(refusal.what());
+    } catch (const std::exception& error) {
+        return NoReplyLine(ErrorReason(type, error.what()));
+    } catch (...) {
+        return NoReplyLine(ErrorReason(type, "?"));
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "host/xml/XmlReader.h"
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,3 +41,10 @@ void RequireChildren(const TXmlNode& root, int count, std::string_view type);
 // The reason for any other error that ended a request: "处理 <type> 请求出错 (<what>)", or
 // "处理请求出错 (<what>)" when the type is not known.
 std::string ErrorReason(std::string_view type, std::string_view what);
+
+// Reads the request and hands its root and its trimmed type attribute to serve. Nothing when
+// serve has run to its end; otherwise, whether the request could not be read or serve refused
+// it or failed, the one log line that says why no reply comes.
+std::optional<std::string> ServeRequest(
+    const std::string& request,
+    const std::function<void(const TXmlNode& root, const std::string& type)>& serve);
