@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev fonts-noto-cjk
   clang-14 libclang-rt-14-dev llvm-14  # libFuzzer, and llvm-symbolizer to name sanitizer frames
   clang-format-14
+  dpkg-dev file lintian systemd  # the Debian packages: dependencies, checks, the unit's check
 )
 
 missing=()
