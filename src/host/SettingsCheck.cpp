@@ -1,6 +1,7 @@
 #include "host/SettingsCheck.h"
 
 #include "host/net/ClientFilter.h"
+#include "host/settings/FiasOption.h"
 #include "host/settings/Option.h"
 #include "host/settings/ProfileFile.h"
 #include "host/settings/SysOption.h"
@@ -121,6 +122,35 @@ std::optional<std::string> VersionName(const std::string& value, const TOption&,
     return std::string("不是 V91 或 V84, 按版本代码 8 打开编码器");
 }
 
+// The FIAS settings' checks need only the value: their defaults are fixed.
+ValueCheck ValueOnly(std::function<std::optional<std::string>(const std::string&)> check) {
+    return [check = std::move(check)](const std::string& value, const TOption&, const TSysOption&) {
+        return check(value);
+    };
+}
+
+// aboveMost: what a value above most gives.
+ValueCheck FiasNumber(int32_t least, int32_t most, int32_t fallback, int32_t aboveMost) {
+    return ValueOnly([=](const std::string& value) -> std::optional<std::string> {
+        const auto number = ParseProfileInteger(value);
+        if (!number || *number < least) {
+            return (least > 0 ? "不是正整数, 按 " : "不是数字, 按 ") + std::to_string(fallback) +
+                   " 执行";
+        }
+        if (*number > most) {
+            return "超过 " + std::to_string(most) + ", 按 " + std::to_string(aboveMost) + " 执行";
+        }
+        return std::nullopt;
+    });
+}
+
+const KnownKey kFiasRoomMapEntry{
+    TFiasOption::kRoomSection, "", ValueOnly([](const std::string& value) {
+        return ParseLockRoom(value)
+                   ? std::nullopt
+                   : std::optional<std::string>("不是 楼栋,楼层,房间 (例如 01,12,01), 不起作用");
+    })};
+
 const std::vector<KnownKey>& KnownKeys() {
     static const std::vector<KnownKey> keys{
         {TSysOption::kSection, "Password", {}, true},
@@ -142,6 +172,28 @@ const std::vector<KnownKey>& KnownKeys() {
          Switch(&TSysOption::UseNativeDoorlockDb)},
         {TSysOption::kDoorlockSection, "SaveDoorlockRecord",
          Switch(&TSysOption::SaveDoorlockRecord)},
+        {TFiasOption::kSection, "Mode", ValueOnly([](const std::string& value) {
+             return value == "0" || value == "1" || value == "2"
+                        ? std::nullopt
+                        : std::optional<std::string>("不是 0, 1 或 2, 按 0 (关闭) 执行");
+         })},
+        {TFiasOption::kSection, "Host", {}},
+        {TFiasOption::kSection, "Port", FiasNumber(1, 65535, 5010, 5010)},
+        {TFiasOption::kSection, "Encoding", ValueOnly([](const std::string& value) {
+             return ParseFiasEncoding(value)
+                        ? std::nullopt
+                        : std::optional<std::string>("不是 UTF-8 或 GBK, 按 UTF-8 执行");
+         })},
+        {TFiasOption::kSection, "EncoderId", {}},
+        {TFiasOption::kSection, "CheckOutTime", ValueOnly([](const std::string& value) {
+             return ParseClockMinutes(value)
+                        ? std::nullopt
+                        : std::optional<std::string>("不是 HH:MM, 按 12:00 执行");
+         })},
+        {TFiasOption::kSection, "BusySeconds", FiasNumber(1, INT32_MAX, 15, 15)},
+        {TFiasOption::kSection, "AliveSeconds",
+         FiasNumber(1, TFiasOption::kMaxAliveSeconds, 60, TFiasOption::kMaxAliveSeconds)},
+        {TFiasOption::kSection, "RetrySeconds", FiasNumber(1, INT32_MAX, 5, 5)},
     };
     return keys;
 }
@@ -151,10 +203,15 @@ bool SameName(const std::string& a, const char* b) {
 }
 
 bool IsKnownSection(const std::string& section) {
-    return SameName(section, TSysOption::kSection) || SameName(section, TOption::kSection);
+    return SameName(section, TSysOption::kSection) || SameName(section, TOption::kSection) ||
+           SameName(section, TFiasOption::kSection) || SameName(section, TFiasOption::kRoomSection);
 }
 
 const KnownKey* Find(const ProfileEntry& entry) {
+    // Every key of the room map is a PMS room number.
+    if (SameName(entry.section, TFiasOption::kRoomSection)) {
+        return &kFiasRoomMapEntry;
+    }
     for (const KnownKey& known : KnownKeys()) {
         if (SameName(entry.section, known.section) && SameName(entry.key, known.key)) {
             return &known;
@@ -203,14 +260,15 @@ std::vector<std::string> CheckSettings(const std::string& optionFile) {
     return findings;
 }
 
-std::vector<std::string> SettingsInForce(const TOption& option, const TSysOption& sysOption) {
+std::vector<std::string> SettingsInForce(const TOption& option, const TSysOption& sysOption,
+                                         const TFiasOption& fias) {
     const auto line = [](const char* section, const char* key, const std::string& value) {
         return std::string("[") + section + "] " + key + "=" + value;
     };
     const auto number = [](int32_t value) { return std::to_string(value); };
     const char* const sys = TSysOption::kSection;
     const char* const lock = TSysOption::kDoorlockSection;
-    return {
+    std::vector<std::string> lines{
         line(sys, "Password", sysOption.Password ? "(已设置)" : "(未设置)"),
         line(sys, "DoorlockPortNo", number(sysOption.DoorlockPortNo)),
         line(sys, "PolicePortNo", number(sysOption.PolicePortNo)),
@@ -232,5 +290,28 @@ std::vector<std::string> SettingsInForce(const TOption& option, const TSysOption
         line(lock, "DelayMinutes2", number(sysOption.DelayMinutes2)),
         line(lock, "UseNativeDoorlockDb", sysOption.UseNativeDoorlockDb ? "1" : "0"),
         line(lock, "SaveDoorlockRecord", sysOption.SaveDoorlockRecord ? "1" : "0"),
+        line(TFiasOption::kSection, "Mode", number(static_cast<int32_t>(fias.Mode))),
     };
+    if (fias.Mode == TFiasOption::TMode::Off) {
+        return lines;
+    }
+    const char* const link = TFiasOption::kSection;
+    for (std::string& more : std::vector<std::string>{
+             line(link, "Host", fias.Host),
+             line(link, "Port", number(fias.Port)),
+             line(link, "Encoding", FiasEncodingName(fias.Encoding)),
+             line(link, "EncoderId", fias.EncoderId),
+             line(link, "CheckOutTime", FormatClockMinutes(fias.CheckOutMinutes)),
+             line(link, "BusySeconds", number(fias.BusySeconds)),
+             line(link, "AliveSeconds", number(fias.AliveSeconds)),
+             line(link, "RetrySeconds", number(fias.RetrySeconds)),
+         }) {
+        lines.push_back(std::move(more));
+    }
+    for (const auto& [pmsRoom, lockRoom] : fias.RoomMap) {
+        lines.push_back(
+            line(TFiasOption::kRoomSection, pmsRoom.c_str(),
+                 lockRoom.buildingCode + "," + lockRoom.floorCode + "," + lockRoom.roomNo));
+    }
+    return lines;
 }

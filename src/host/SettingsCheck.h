@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+class TFiasOption;
 class TOption;
 class TSysOption;
 
@@ -14,5 +15,7 @@ class TSysOption;
 // file: every setting then has its default.
 std::vector<std::string> CheckSettings(const std::string& optionFile);
 
-// The settings in force, one "[Section] Key=value" line each; the password only as set or not.
-std::vector<std::string> SettingsInForce(const TOption& option, const TSysOption& sysOption);
+// The settings in force, one "[Section] Key=value" line each; the password only as set or not;
+// the FIAS link's only when it is on.
+std::vector<std::string> SettingsInForce(const TOption& option, const TSysOption& sysOption,
+                                         const TFiasOption& fias);

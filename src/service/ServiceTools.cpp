@@ -3,6 +3,7 @@
 #include "admin/AdminPassword.h"
 #include "doorlock/DoorlockRecordManager.h"
 #include "host/SettingsCheck.h"
+#include "host/settings/FiasOption.h"
 #include "host/settings/Option.h"
 #include "host/settings/ProfileFile.h"
 #include "host/settings/SysOption.h"
@@ -80,8 +81,10 @@ int CheckDataDirectory(const std::string& dataDirectory, std::ostream& out) {
     option.Load();
     TSysOption sysOption(settingsFile);
     sysOption.Load();
+    TFiasOption fias(settingsFile);
+    fias.Load();
     out << "\nSettings in force:" << std::endl;
-    for (const std::string& line : SettingsInForce(option, sysOption)) {
+    for (const std::string& line : SettingsInForce(option, sysOption, fias)) {
         out << "  " << line << std::endl;
     }
     const std::string store = dataDirectory + TDoorlockRecordManager::kFileName;

@@ -1,5 +1,6 @@
 #include "host/SettingsCheck.h"
 
+#include "host/settings/FiasOption.h"
 #include "host/settings/Option.h"
 #include "host/settings/SysOption.h"
 #include "support/Sandbox.h"
@@ -67,6 +68,24 @@ INSTANTIATE_TEST_SUITE_P(
              "[SysOption] MaxConnections=0: 不是正整数, 按 200 执行",
              "[SysOption] AllowedClients=10.0.0.300, pms: '10.0.0.300', 'pms' 不是地址或网段, "
              "已忽略; 没有可用的地址或网段, 不接受任何客户端"}},
+        SettingsCase{"fias usable",
+                     "[Fias]\r\nMode=1\r\nHost=pms.local\r\nPort=5010\r\nEncoding=gbk\r\n"
+                     "EncoderId=1\r\nCheckOutTime=9:30\r\nBusySeconds=30\r\n"
+                     "AliveSeconds=300\r\nRetrySeconds=1\r\n[FiasRooms]\r\n1201=01,12,01\r\n",
+                     {}},
+        SettingsCase{"fias",
+                     "[Fias]\r\nMode=3\r\nPort=0\r\nEncoding=latin1\r\nCheckOutTime=25:00\r\n"
+                     "BusySeconds=0\r\nAliveSeconds=600\r\nRetrySeconds=x\r\nHots=pms\r\n"
+                     "[FiasRooms]\r\n1201=01-12-01\r\n",
+                     {"[Fias] Mode=3: 不是 0, 1 或 2, 按 0 (关闭) 执行",
+                      "[Fias] Port=0: 不是正整数, 按 5010 执行",
+                      "[Fias] Encoding=latin1: 不是 UTF-8 或 GBK, 按 UTF-8 执行",
+                      "[Fias] CheckOutTime=25:00: 不是 HH:MM, 按 12:00 执行",
+                      "[Fias] BusySeconds=0: 不是正整数, 按 15 执行",
+                      "[Fias] AliveSeconds=600: 超过 300, 按 300 执行",
+                      "[Fias] RetrySeconds=x: 不是正整数, 按 5 执行",
+                      "[Fias] Hots=pms: 未知的键 (拼写错误?), 不起作用",
+                      "[FiasRooms] 1201=01-12-01: 不是 楼栋,楼层,房间 (例如 01,12,01), 不起作用"}},
         // A typo, a key outside any section, a repeated key or section: read never, so named.
         // The password's value is never shown.
         SettingsCase{"typos",
@@ -99,7 +118,9 @@ TEST(SettingsCheckTest, SettingsInForceShowThePasswordOnlyAsSet) {
     option.Load();
     TSysOption sysOption(sandbox.Path("Option.ini"));
     sysOption.Load();
-    const std::vector<std::string> lines = SettingsInForce(option, sysOption);
+    TFiasOption fias(sandbox.Path("Option.ini"));
+    fias.Load();
+    const std::vector<std::string> lines = SettingsInForce(option, sysOption, fias);
     EXPECT_EQ(lines.front(), "[SysOption] Password=(已设置)");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "[SysOption] MaxConnections=200"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "[DoorlockOption] PortName=USB"), lines.end());
