@@ -8,10 +8,13 @@ namespace {
 
 constexpr char kStxOrEtx[] = {kFiasStx, kFiasEtx};
 
-// A frame of collected bytes: parsed when they came whole, else malformed for `cut`.
-TFiasFramer::TFrame MakeFrame(std::string_view bytes, TFiasEncoding encoding, std::string cut) {
+// A frame of collected bytes: read as a record when they came whole (no cutReason), else
+// malformed for that reason.
+TFiasFramer::TFrame MakeFrame(std::string_view bytes, TFiasEncoding encoding,
+                              std::string cutReason) {
     const std::string text = DecodeFiasBytes(bytes, encoding);
-    TFiasFramer::TFrame frame{std::nullopt, LoggableText(text, kMaxLoggedFiasText), std::move(cut)};
+    TFiasFramer::TFrame frame{std::nullopt, LoggableText(text, kMaxLoggedFiasText),
+                              std::move(cutReason)};
     if (frame.error.empty()) {
         try {
             frame.record = ParseFiasRecord(text);

@@ -15,7 +15,7 @@
 inline constexpr char kFiasStx = '\x02';
 inline constexpr char kFiasEtx = '\x03';
 
-// The most bytes of a frame's text, as a log line shows it.
+// The most bytes of a frame's text before "...", so a log line stays short.
 inline constexpr size_t kMaxLoggedFiasText = 512;
 
 // Cuts the records out of one link's byte stream; a malformed record is reported and the stream
@@ -29,7 +29,7 @@ public:
 
     struct TFrame {
         std::optional<TFiasRecord> record;  // empty: malformed
-        std::string text;   // the decoded text for the log: LoggableText, kMaxLoggedFiasText
+        std::string text;   // the decoded text as a log line shows it (LoggableText)
         std::string error;  // why it is malformed, one line; empty for a record
     };
 
@@ -43,5 +43,5 @@ private:
     std::string record_;       // the bytes collected since that STX
 };
 
-// STX + the record's text in the link's encoding + ETX.
+// STX + the record's text in the link's encoding + ETX; throws as FormatFiasRecord does.
 std::string FrameFiasRecord(const TFiasRecord& record, TFiasEncoding encoding);
