@@ -14,6 +14,9 @@
 
 const char* const TDoorlockRecordManager::kSelectLastCheckInTime =
     "select LastCheckInTime from T_Room where RoomNo=:RoomNo";
+const char* const TDoorlockRecordManager::kSelectCardIssue =
+    "select RegisterId, RoomNo, GuestName, CheckInTime, CheckOutTime, IsCopy from T_IssueCardRecord"
+    " where CardNo=:CardNo order by rowid desc limit 1";
 const char* const TDoorlockRecordManager::kUpdateLastCheckInTime =
     "update T_Room set LastCheckInTime=:LastCheckInTime where RoomNo=:RoomNo";
 const char* const TDoorlockRecordManager::kInsertRoom =
@@ -262,6 +265,28 @@ TDateTime TDoorlockRecordManager::GetLastCheckInTime(const std::string& roomNo) 
         }
     });
     return value;
+}
+
+std::optional<TIssueCardRecord> TDoorlockRecordManager::FindCardIssue(const std::string& cardNo) {
+    std::lock_guard lock(mutex_);
+    std::optional<TIssueCardRecord> found;
+    Guarded([&](sqlite3* db) {
+        TSqliteStatement select(db, kSelectCardIssue);
+        select.Text(":CardNo", cardNo);
+        if (!select.Next()) {
+            return;
+        }
+        TIssueCardRecord row;
+        row.cardNo = cardNo;
+        row.registerId = select.ColumnText(0);
+        row.roomNo = select.ColumnText(1);
+        row.guestName = select.ColumnText(2);
+        row.checkInTime = ParseIsoDateTime(select.ColumnText(3)).value_or(0);
+        row.checkOutTime = ParseIsoDateTime(select.ColumnText(4)).value_or(0);
+        row.isCopy = select.ColumnText(5) == "1";
+        found = std::move(row);
+    });
+    return found;
 }
 
 bool TDoorlockRecordManager::HasRoom(const std::string& roomNo) {

@@ -33,6 +33,7 @@ public:
     static const char* const kUpdateLastCheckInTime;
     static const char* const kInsertRoom;
     static const char* const kAddIssueCardRecord;
+    static const char* const kSelectCardIssue;
 
     // Keeps the log; does not connect.
     explicit TDoorlockRecordManager(TLogFile& log);
@@ -62,6 +63,10 @@ public:
                             const std::string& roomNo, int32_t cardType, TDateTime lastCheckInTime,
                             TDateTime checkInTime, TDateTime checkOutTime, bool isCopy,
                             const std::string& guestName, TDateTime opratingTime);
+
+    // The latest journal row of the card, as stored (registerId, roomNo, guestName and the times);
+    // nothing when the journal has none or the lookup fails.
+    std::optional<TIssueCardRecord> FindCardIssue(const std::string& cardNo);
 
 private:
     struct Closer {

@@ -64,6 +64,7 @@ bool TAdelV91Doorlock::IssueCard(const std::string&, const std::string&, const s
     ReopenIfOpenFailed();
     const int32_t port = option_.PortIndex();
     const uint32_t erased = EraseKeyCard(port, 0);
+    lastCode_ = erased == kLockBlankCard ? 0 : erased;
     // A blank card has nothing to erase: that is no reason to stop.
     if (erased != 0 && erased != kLockBlankCard) {
         log_.WriteLog("销卡失败" + LockCodeText(erased));
@@ -79,6 +80,7 @@ bool TAdelV91Doorlock::IssueCard(const std::string&, const std::string&, const s
     const auto write = isCopy ? DupKey : NewKey;
     const uint32_t code =
         write(port, room.c_str(), gateArgument, times.c_str(), guest.c_str(), 0, 0, 1, &cardNo);
+    lastCode_ = code;
     if (code != 0) {
         log_.WriteLog("发卡失败" + LockCodeText(code));
         return false;
@@ -95,6 +97,7 @@ bool TAdelV91Doorlock::ReadCard(int64_t& cardNo) {
     int32_t number = 0, value2 = 0, value3 = 0;
     const uint32_t code = ReadKeyCard(option_.PortIndex(), texts[0], texts[1], texts[2], texts[3],
                                       texts[4], &number, &value2, &value3);
+    lastCode_ = code;
     if (code != 0) {
         log_.WriteLog("读卡失败" + LockCodeText(code));
         return false;
@@ -108,6 +111,7 @@ bool TAdelV91Doorlock::ReadCard(int64_t& cardNo) {
 bool TAdelV91Doorlock::EraseCard() {
     ReopenIfOpenFailed();
     const uint32_t code = EraseKeyCard(option_.PortIndex(), 0);
+    lastCode_ = code;
     if (code != 0) {
         log_.WriteLog("销卡失败" + LockCodeText(code));
         return false;

@@ -31,6 +31,7 @@ public:
                    TDateTime endTime, TDateTime endTime2, bool isCopy, int64_t& cardNo) override;
     bool ReadCard(int64_t& cardNo) override;
     bool EraseCard() override;
+    uint32_t LastCode() const override { return lastCode_; }
 
 private:
     enum class TSession { NotOpened, Open, OpenFailed, Closed };
@@ -43,6 +44,7 @@ private:
     std::chrono::steady_clock::duration reopenInterval_;
     TSession session_ = TSession::NotOpened;
     std::chrono::steady_clock::time_point lastOpen_;
+    uint32_t lastCode_ = 0;
 };
 
 // A library code as the log shows it: eight upper-case hexadecimal digits.

@@ -32,4 +32,7 @@ public:
         return false;
     }
     virtual bool EraseCard() { return false; }
+    // The encoder library's code from the last card operation, 0 after a success: what a
+    // protocol that tells "try again" from "cannot be done" needs to know.
+    virtual uint32_t LastCode() const { return 0; }
 };
