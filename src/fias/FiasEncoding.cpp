@@ -69,27 +69,7 @@ std::string WellFormedUtf8(std::string_view bytes) {
     return text;
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) ==
-               std::toupper(static_cast<unsigned char>(y));
-    });
-}
-
 }  // namespace
-
-std::optional<TFiasEncoding> ParseFiasEncoding(std::string_view setting) {
-    for (TFiasEncoding encoding : {TFiasEncoding::Utf8, TFiasEncoding::Gbk}) {
-        if (SameLetters(setting, FiasEncodingName(encoding))) {
-            return encoding;
-        }
-    }
-    return std::nullopt;
-}
-
-const char* FiasEncodingName(TFiasEncoding encoding) {
-    return encoding == TFiasEncoding::Gbk ? "GBK" : "UTF-8";
-}
 
 size_t MaxFiasBytesPerChar(TFiasEncoding encoding) {
     return encoding == TFiasEncoding::Gbk ? 2 : 4;

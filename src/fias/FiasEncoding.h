@@ -1,19 +1,12 @@
 #pragma once
 
+#include "host/settings/FiasOption.h"  // TFiasEncoding
+
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
-// FIAS has no encoding negotiation, so the code page of a link's bytes is a setting of the link.
-// Inside the program the text is UTF-8.
-enum class TFiasEncoding { Utf8, Gbk };
-
-// The setting's text, "UTF-8" or "GBK" in any letter case; nothing for any other text.
-std::optional<TFiasEncoding> ParseFiasEncoding(std::string_view setting);
-
-// "UTF-8" or "GBK", as the setting is written.
-const char* FiasEncodingName(TFiasEncoding encoding);
+// The link's bytes in its encoding; inside the program the text is UTF-8.
 
 // The most bytes one character takes on the link, so the most a record of kMaxFiasRecordChars
 // characters can take: 4 for UTF-8, 2 for GBK.

@@ -1,6 +1,7 @@
 #include "service/ServiceApplication.h"
 
 #include "doorlock/DoorlockMessageHandler.h"
+#include "fias/FiasService.h"
 #include "lock/AdelV91Doorlock.h"
 #include "modes/MemberMessageHandler.h"
 #include "modes/PoliceMessageHandler.h"
@@ -11,7 +12,9 @@ TServiceApplication::TServiceApplication(const std::string& dataDirectory, TServ
                                          const TClock& clock)
     : dataDirectoryLock_(dataDirectory),
       host_(dataDirectory, mode, clock),
-      recordStore_(host_.Log) {
+      recordStore_(host_.Log),
+      fiasOption_(dataDirectory + "Option.ini") {
+    fiasOption_.Load();
     try {
         recordStore_.Open(dataDirectory + TDoorlockRecordManager::kFileName);
     } catch (const std::exception& error) {
@@ -31,6 +34,7 @@ TServiceApplication::TServiceApplication(const std::string& dataDirectory, TServ
 }
 
 TServiceApplication::~TServiceApplication() {
+    StopFias();
     try {
         host_.StopServer([](const std::string&) {});
     } catch (const std::exception& error) {
@@ -48,10 +52,30 @@ TServiceApplication::~TServiceApplication() {
 
 void TServiceApplication::StartServer(const InfoSink& info) {
     host_.StartServer([this] { return CreateHandler(); }, info);
+    if (host_.Mode != smDoorlock || fiasOption_.Mode == TFiasOption::TMode::Off || fias_) {
+        return;
+    }
+    fias_ = std::make_unique<TFiasService>(fiasOption_, host_.Queue, DoorlockServices());
+    try {
+        fias_->Start();
+    } catch (const std::exception& error) {
+        // The XML protocol goes on; the link's port is named in the log and on the caller's side.
+        fias_.reset();
+        host_.Log.WriteLog(error.what());
+        throw;
+    }
 }
 
 void TServiceApplication::StopServer(const InfoSink& info) {
+    StopFias();
     host_.StopServer(info);
+}
+
+void TServiceApplication::StopFias() {
+    if (fias_) {
+        fias_->Stop();
+        fias_.reset();
+    }
 }
 
 TDoorlockServices TServiceApplication::DoorlockServices() {

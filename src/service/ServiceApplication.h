@@ -4,6 +4,7 @@
 #include "doorlock/DoorlockServices.h"
 #include "host/ServiceHost.h"
 #include "host/files/DirectoryLock.h"
+#include "host/settings/FiasOption.h"
 #include "lock/BaseDoorlock.h"
 #include "modes/BaseMember.h"
 #include "modes/BasePolice.h"
@@ -15,6 +16,8 @@
 // The whole service process: the host's objects, then the record store and the encoder, in the
 // start-up order; the server between them; and the shut-down order in reverse. The desktop program
 // and the headless service both run one of these.
+class TFiasService;
+
 class TServiceApplication {
 public:
     using InfoSink = TServiceHost::InfoSink;
@@ -31,9 +34,11 @@ public:
     TServiceApplication(const TServiceApplication&) = delete;
     TServiceApplication& operator=(const TServiceApplication&) = delete;
 
-    // Shows the mode's start line, then listens; throws when the port cannot be bound.
+    // Shows the mode's start line, then listens, and starts the FIAS key link when it is on
+    // (door-lock mode only); throws when a port cannot be bound.
     void StartServer(const InfoSink& info);
-    // Stops the server, then shows the stop line; throws "Terminate Thread Timeout".
+    // Stops the FIAS link and the server, then shows the stop line; throws "Terminate Thread
+    // Timeout".
     void StopServer(const InfoSink& info);
 
     // What the encoder's ShowOptions shows: the desktop program's lock options dialog, which
@@ -61,6 +66,7 @@ public:
 
 private:
     std::unique_ptr<TMessageHandler> CreateHandler();
+    void StopFias();
 
     TDirectoryLock dataDirectoryLock_;
     std::function<void()> showLockOptions_;
@@ -69,4 +75,6 @@ private:
     TServiceHost host_;
     TDoorlockRecordManager recordStore_;
     std::unique_ptr<TBaseDoorlock> driver_;
+    TFiasOption fiasOption_;
+    std::unique_ptr<TFiasService> fias_;  // while the server runs with the link on
 };

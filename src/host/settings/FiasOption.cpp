@@ -38,19 +38,19 @@ int32_t AtLeast(int32_t value, int32_t least, int32_t fallback) {
 
 }  // namespace
 
-std::optional<TFiasOption::TEncoding> ParseFiasEncoding(std::string_view text) {
-    const std::string name(Trimmed(text));
+std::optional<TFiasEncoding> ParseFiasEncoding(std::string_view setting) {
+    const std::string name(setting);
     if (strcasecmp(name.c_str(), "UTF-8") == 0) {
-        return TFiasOption::TEncoding::Utf8;
+        return TFiasEncoding::Utf8;
     }
     if (strcasecmp(name.c_str(), "GBK") == 0) {
-        return TFiasOption::TEncoding::Gbk;
+        return TFiasEncoding::Gbk;
     }
     return std::nullopt;
 }
 
-const char* FiasEncodingName(TFiasOption::TEncoding encoding) {
-    return encoding == TFiasOption::TEncoding::Gbk ? "GBK" : "UTF-8";
+const char* FiasEncodingName(TFiasEncoding encoding) {
+    return encoding == TFiasEncoding::Gbk ? "GBK" : "UTF-8";
 }
 
 std::optional<int32_t> ParseClockMinutes(std::string_view text) {
@@ -98,10 +98,10 @@ void TFiasOption::Load() {
     const int32_t port = file.ReadInteger(kSection, "Port", 5010);
     Port = port > 0 && port <= 65535 ? port : 5010;
     Encoding = ParseFiasEncoding(file.ReadString(kSection, "Encoding", "UTF-8"))
-                   .value_or(TEncoding::Utf8);
+                   .value_or(TFiasEncoding::Utf8);
     EncoderId = std::string(Trimmed(file.ReadString(kSection, "EncoderId", "")));
-    CheckOutMinutes = ParseClockMinutes(file.ReadString(kSection, "CheckOutTime", "12:00"))
-                          .value_or(12 * 60);
+    CheckOutMinutes =
+        ParseClockMinutes(file.ReadString(kSection, "CheckOutTime", "12:00")).value_or(12 * 60);
     BusySeconds = AtLeast(file.ReadInteger(kSection, "BusySeconds", 15), 1, 15);
     AliveSeconds =
         std::min(AtLeast(file.ReadInteger(kSection, "AliveSeconds", 60), 1, 60), kMaxAliveSeconds);

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// FIAS has no encoding negotiation, so the code page of a link's bytes is a setting of the link.
+enum class TFiasEncoding { Utf8, Gbk };
+
 // The FIAS key link's settings, section Fias of Option.ini, and its room map, section FiasRooms
 // (a PMS room number as the key, "building,floor,room" of the lock as the value). Read once at
 // start-up; a value that cannot be used gives the default (the settings check names it).
@@ -16,7 +19,6 @@ public:
     static constexpr int32_t kMaxAliveSeconds = 300;
 
     enum class TMode { Off = 0, Client = 1, Server = 2 };
-    enum class TEncoding { Utf8, Gbk };
     struct TLockRoom {
         std::string buildingCode;
         std::string floorCode;
@@ -35,7 +37,7 @@ public:
     TMode Mode = TMode::Off;
     std::string Host;
     int32_t Port = 5010;
-    TEncoding Encoding = TEncoding::Utf8;
+    TFiasEncoding Encoding = TFiasEncoding::Utf8;
     std::string EncoderId;          // empty: any
     int32_t CheckOutMinutes = 720;  // of the day: 12:00
     int32_t BusySeconds = 15;
@@ -44,9 +46,10 @@ public:
     std::map<std::string, TLockRoom> RoomMap;
 };
 
-// "UTF-8" or "GBK", in any case.
-std::optional<TFiasOption::TEncoding> ParseFiasEncoding(std::string_view text);
-const char* FiasEncodingName(TFiasOption::TEncoding encoding);
+// The setting's text, "UTF-8" or "GBK" in any letter case; nothing for any other text.
+std::optional<TFiasEncoding> ParseFiasEncoding(std::string_view setting);
+// "UTF-8" or "GBK", as the setting is written.
+const char* FiasEncodingName(TFiasEncoding encoding);
 // "HH:MM" (one or two digits each) as minutes of the day.
 std::optional<int32_t> ParseClockMinutes(std::string_view text);
 std::string FormatClockMinutes(int32_t minutes);

@@ -17,7 +17,7 @@ TEST(FiasOptionTest, WithoutTheSectionTheLinkIsOffWithItsDefaults) {
     const TFiasOption option = Loaded(sandbox);
     EXPECT_EQ(option.Mode, TFiasOption::TMode::Off);
     EXPECT_EQ(option.Port, 5010);
-    EXPECT_EQ(option.Encoding, TFiasOption::TEncoding::Utf8);
+    EXPECT_EQ(option.Encoding, TFiasEncoding::Utf8);
     EXPECT_EQ(option.EncoderId, "");
     EXPECT_EQ(option.CheckOutMinutes, 12 * 60);
     EXPECT_EQ(option.BusySeconds, 15);
@@ -37,7 +37,7 @@ TEST(FiasOptionTest, ReadsEverySettingAndTheRoomMap) {
     EXPECT_EQ(option.Mode, TFiasOption::TMode::Client);
     EXPECT_EQ(option.Host, "10.0.0.5");
     EXPECT_EQ(option.Port, 6000);
-    EXPECT_EQ(option.Encoding, TFiasOption::TEncoding::Gbk);
+    EXPECT_EQ(option.Encoding, TFiasEncoding::Gbk);
     EXPECT_EQ(option.EncoderId, "2");
     EXPECT_EQ(option.CheckOutMinutes, 9 * 60 + 30);
     EXPECT_EQ(option.BusySeconds, 20);
@@ -63,7 +63,7 @@ TEST(FiasOptionTest, UnusableValuesGiveTheDefaultsAndTheAliveCheckIsAtMostFiveMi
     const TFiasOption option = Loaded(sandbox);
     EXPECT_EQ(option.Mode, TFiasOption::TMode::Off);
     EXPECT_EQ(option.Port, 5010);
-    EXPECT_EQ(option.Encoding, TFiasOption::TEncoding::Utf8);
+    EXPECT_EQ(option.Encoding, TFiasEncoding::Utf8);
     EXPECT_EQ(option.CheckOutMinutes, 12 * 60);
     EXPECT_EQ(option.BusySeconds, 15);
     EXPECT_EQ(option.AliveSeconds, 300);
