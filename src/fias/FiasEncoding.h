@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/settings/FiasOption.h"  // TFiasEncoding
+#include "host/settings/FiasEncodingSetting.h"
 
 #include <cstddef>
 #include <string>

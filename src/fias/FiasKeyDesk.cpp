@@ -109,9 +109,9 @@ std::variant<TFiasKeyDesk::TKeyJob, TFiasRecord> TFiasKeyDesk::Check(
         return Answer(request, "UR", why, services.clock);
     };
     if (!option_.EncoderId.empty() && request.Value("KC") != option_.EncoderId) {
-        return refuse(request.Has("KC") ? "Not this encoder: KC " + request.Value("KC")
-                                        : "No encoder given: KC " + option_.EncoderId +
-                                              " expected");
+        return refuse(request.Has("KC")
+                          ? "Not this encoder: KC " + request.Value("KC")
+                          : "No encoder given: KC " + option_.EncoderId + " expected");
     }
     TKeyJob job{request, {}};
     if (request.Type() != "KR") {

@@ -24,7 +24,8 @@ constexpr std::array<std::pair<const char*, const char*>, 4> kLinkRecords{{
 std::string PeerOf(const asio::ip::tcp::socket& socket) {
     asio::error_code error;
     const auto peer = socket.remote_endpoint(error);
-    return error ? std::string("?") : peer.address().to_string() + ":" + std::to_string(peer.port());
+    return error ? std::string("?")
+                 : peer.address().to_string() + ":" + std::to_string(peer.port());
 }
 
 }  // namespace
@@ -126,14 +127,15 @@ void TFiasLink::HandleKey(const TFiasRecord& record) {
         std::move(std::get<TFiasKeyDesk::TKeyJob>(checked)));
     // What finished or fired long ago is no longer needed to give anything up.
     std::erase_if(keys_, [](const auto& state) { return *state != 0; });
-    std::erase_if(busyTimers_,
-                  [](const auto& timer) { return timer->expiry() < asio::steady_timer::clock_type::now(); });
+    std::erase_if(busyTimers_, [](const auto& timer) {
+        return timer->expiry() < asio::steady_timer::clock_type::now();
+    });
     auto state = std::make_shared<KeyState>(0);
     keys_.push_back(state);
 
     // A record the encoder cannot start within the busy time is answered BY and never run.
-    auto busy = std::make_shared<asio::steady_timer>(socket_.get_executor(),
-                                                     std::chrono::seconds(context_.option.BusySeconds));
+    auto busy = std::make_shared<asio::steady_timer>(
+        socket_.get_executor(), std::chrono::seconds(context_.option.BusySeconds));
     busyTimers_.push_back(busy);
     busy->async_wait([self = shared_from_this(), state, job](asio::error_code error) {
         int waiting = 0;

@@ -150,8 +150,8 @@ void TFiasService::Impl::Submit(std::function<void(bool start)> job) {
 asio::awaitable<void> TFiasService::Impl::Accept() {
     for (;;) {
         asio::error_code error;
-        tcp::socket socket = co_await acceptor_.async_accept(
-            asio::redirect_error(asio::use_awaitable, error));
+        tcp::socket socket =
+            co_await acceptor_.async_accept(asio::redirect_error(asio::use_awaitable, error));
         if (error == asio::error::operation_aborted || !acceptor_.is_open()) {
             co_return;
         }
@@ -171,9 +171,9 @@ asio::awaitable<void> TFiasService::Impl::Connect() {
     std::string lastFailure;
     while (!stopping_) {
         asio::error_code error;
-        const auto endpoints = co_await resolver.async_resolve(
-            option_.Host, std::to_string(option_.Port),
-            asio::redirect_error(asio::use_awaitable, error));
+        const auto endpoints =
+            co_await resolver.async_resolve(option_.Host, std::to_string(option_.Port),
+                                            asio::redirect_error(asio::use_awaitable, error));
         tcp::socket socket(io_);
         if (!error) {
             co_await asio::async_connect(socket, endpoints,

@@ -11,8 +11,9 @@ using Lines = std::vector<std::string>;
 class FiasKeyDeskTest : public ServiceFixture {
 protected:
     void SetUp() override {
-        Start("SaveDoorlockRecord=1\r\nUseNativeDoorlockDb=1\r\nDelayMinutes=30\r\n"
-              "DelayMinutes2=60\r\n");
+        Start(
+            "SaveDoorlockRecord=1\r\nUseNativeDoorlockDb=1\r\nDelayMinutes=30\r\n"
+            "DelayMinutes2=60\r\n");
     }
 
     // The answer as text: checked, then carried out on the queue when it can be.

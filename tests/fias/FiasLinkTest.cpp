@@ -1,5 +1,5 @@
-#include "support/ServiceFixture.h"
 #include "FiasPeer.h"
+#include "support/ServiceFixture.h"
 
 #include <thread>
 
@@ -24,7 +24,8 @@ protected:
         Start("SaveDoorlockRecord=1\r\nUseNativeDoorlockDb=1\r\n[Fias]\r\n" + fias);
     }
     // Server mode on a free port.
-    FiasPeer StartServerLink(const std::string& more = "", TFiasEncoding encoding = TFiasEncoding::Utf8) {
+    FiasPeer StartServerLink(const std::string& more = "",
+                             TFiasEncoding encoding = TFiasEncoding::Utf8) {
         port = FreePort();
         StartLink("Mode=2\r\nPort=" + std::to_string(port) + "\r\n" + more);
         return FiasPeer::Connect(port, encoding);
@@ -58,8 +59,9 @@ TEST_F(FiasLinkTest, ServerModeStartsTheLinkAndMakesAKey) {
     // The LA is not answered: the next record is the key's answer.
     EXPECT_EQ(pms.Next(), "KA|WS3|KC1|ASOK|CTKey made|G#4711|DA081205|TI100000|$21001|");
     pms.Send("KZ|WS3|KC1|");
-    EXPECT_EQ(pms.Next(), "KZ|WS3|KC1|ASOK|CTRead OK|DA081205|TI100000|$21001|RN0101|G#4711|"
-                          "GNZhang San|GD081206|DT12:00|");
+    EXPECT_EQ(pms.Next(),
+              "KZ|WS3|KC1|ASOK|CTRead OK|DA081205|TI100000|$21001|RN0101|G#4711|"
+              "GNZhang San|GD081206|DT12:00|");
     EXPECT_EQ(Query("select CardNo, RoomNo, GuestName from T_IssueCardRecord"),
               (Rows{{"1001", "0101", "Zhang San"}}));
     // Every record in and out is one log line.
@@ -73,7 +75,9 @@ TEST_F(FiasLinkTest, ServerModeStartsTheLinkAndMakesAKey) {
     EXPECT_TRUE(has(" 收到: KZ|WS3|KC1|"));
     EXPECT_TRUE(has(" 链路已建立"));
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& line) { return line.find(" 发送: ") != std::string::npos; }),
+                            [](const std::string& line) {
+                                return line.find(" 发送: ") != std::string::npos;
+                            }),
               8);
 }
 

@@ -47,9 +47,12 @@ public:
     }
 
     // One record: STX, its text in the link's encoding, ETX.
-    void Send(const std::string& text) { SendBytes(FrameFiasRecord(ParseFiasRecord(text), encoding_)); }
+    void Send(const std::string& text) {
+        SendBytes(FrameFiasRecord(ParseFiasRecord(text), encoding_));
+    }
     void SendBytes(const std::string& bytes) {
-        if (::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
+        if (::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(bytes.size())) {
             throw std::runtime_error("send failed");
         }
     }
@@ -59,7 +62,8 @@ public:
     std::string Next(Duration wait = std::chrono::seconds(10)) {
         const auto until = std::chrono::steady_clock::now() + wait;
         while (ready_.empty()) {
-            const auto left = std::chrono::duration_cast<Duration>(until - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<Duration>(until - std::chrono::steady_clock::now());
             pollfd readable{fd_, POLLIN, 0};
             if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
                 return "(none)";

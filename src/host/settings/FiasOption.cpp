@@ -38,21 +38,6 @@ int32_t AtLeast(int32_t value, int32_t least, int32_t fallback) {
 
 }  // namespace
 
-std::optional<TFiasEncoding> ParseFiasEncoding(std::string_view setting) {
-    const std::string name(setting);
-    if (strcasecmp(name.c_str(), "UTF-8") == 0) {
-        return TFiasEncoding::Utf8;
-    }
-    if (strcasecmp(name.c_str(), "GBK") == 0) {
-        return TFiasEncoding::Gbk;
-    }
-    return std::nullopt;
-}
-
-const char* FiasEncodingName(TFiasEncoding encoding) {
-    return encoding == TFiasEncoding::Gbk ? "GBK" : "UTF-8";
-}
-
 std::optional<int32_t> ParseClockMinutes(std::string_view text) {
     text = Trimmed(text);
     const size_t colon = text.find(':');

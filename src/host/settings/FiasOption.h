@@ -1,13 +1,12 @@
 #pragma once
 
+#include "host/settings/FiasEncodingSetting.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-
-// FIAS has no encoding negotiation, so the code page of a link's bytes is a setting of the link.
-enum class TFiasEncoding { Utf8, Gbk };
 
 // The FIAS key link's settings, section Fias of Option.ini, and its room map, section FiasRooms
 // (a PMS room number as the key, "building,floor,room" of the lock as the value). Read once at
@@ -46,10 +45,6 @@ public:
     std::map<std::string, TLockRoom> RoomMap;
 };
 
-// The setting's text, "UTF-8" or "GBK" in any letter case; nothing for any other text.
-std::optional<TFiasEncoding> ParseFiasEncoding(std::string_view setting);
-// "UTF-8" or "GBK", as the setting is written.
-const char* FiasEncodingName(TFiasEncoding encoding);
 // "HH:MM" (one or two digits each) as minutes of the day.
 std::optional<int32_t> ParseClockMinutes(std::string_view text);
 std::string FormatClockMinutes(int32_t minutes);
