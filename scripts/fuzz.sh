@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 # Builds the fuzz targets (in build-asan, see configure-asan.sh) and runs each for SECONDS
-# (default 60), or only the named ones (request_framing, date_time, profile_file,
+# (default 60), or only the named ones (request_framing, fias_framing, date_time, profile_file,
 # doorlock_handler, member_handler, police_handler). Each starts from a scratch copy of its seeds
 # in fuzz/corpus/, so the repository's corpus does not grow. FUZZ_RUNS=N also ends a target after
 # N inputs. A target stops at its first finding, whose input is kept in fuzz/findings/; the others
@@ -12,7 +12,8 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(request_framing date_time profile_file doorlock_handler member_handler police_handler)
+  targets=(request_framing fias_framing date_time profile_file doorlock_handler member_handler
+    police_handler)
 fi
 
 bash scripts/install-deps.sh
