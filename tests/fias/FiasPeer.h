@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fias/FiasFraming.h"
+#include "support/TestClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -35,11 +36,8 @@ public:
 
     static FiasPeer Connect(uint16_t port, TFiasEncoding encoding = TFiasEncoding::Utf8) {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const sockaddr_in address = LoopbackAddress(port);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             close(fd);
             throw std::runtime_error("cannot connect to port " + std::to_string(port));
         }
@@ -94,9 +92,7 @@ class FiasPmsListener {
 public:
     FiasPmsListener() {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in address = LoopbackAddress(0);
         socklen_t length = sizeof address;
         if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             listen(fd_, 4) != 0 ||

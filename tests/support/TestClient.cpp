@@ -36,6 +36,14 @@ int BoundSocket(in_addr_t address, uint16_t port, uint16_t& boundPort) {
 
 }  // namespace
 
+sockaddr_in LoopbackAddress(uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
 TestClient::TestClient(uint16_t port, std::chrono::milliseconds timeout,
                        const std::string& source) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -56,11 +64,8 @@ TestClient::TestClient(uint16_t port, std::chrono::milliseconds timeout,
             throw std::runtime_error("cannot connect from " + source);
         }
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const sockaddr_in address = LoopbackAddress(port);
+    if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         close(fd_);
         throw std::runtime_error(std::string("connect: ") + std::strerror(error));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <netinet/in.h>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -7,6 +9,9 @@
 
 // The tests' TCP sockets, plain POSIX: a blocking loopback client, a port held by a listener,
 // a free port.
+
+// 127.0.0.1 at the port (0: any).
+sockaddr_in LoopbackAddress(uint16_t port);
 
 // A blocking loopback TCP client.
 class TestClient {
