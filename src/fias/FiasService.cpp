@@ -60,11 +60,12 @@ private:
     size_t jobsInFlight_ = 0;
     std::atomic<bool> stopping_ = false;
 
-    // I/O thread only; declared before the I/O context, which ends the coroutines that hold them.
-    std::set<std::shared_ptr<TFiasLink>> links_;
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     tcp::acceptor acceptor_;
+    // I/O thread only. Released before the I/O context: a link's socket and timers need it; the
+    // coroutines that still hold a link let go of it as the context ends them.
+    std::set<std::shared_ptr<TFiasLink>> links_;
     std::thread thread_;
     std::once_flag stopped_;
 };
