@@ -1,7 +1,9 @@
 // doorlock-client: sends one request to a door-lock interface server and prints the reply.
-// Exit status: 0 when ResultCode is 200, 1 for any other reply, 2 when no reply came.
+// Exit status: 0 when ResultCode is 200, 1 for any other reply, 2 when no reply came; for
+// `fias`, 0 when the answer's AS is OK, 1 for any other AS, 2 when no answer came.
 
 #include "ClientRequest.h"
+#include "FiasArguments.h"
 
 #include "host/text/DateTime.h"
 
@@ -27,6 +29,7 @@ constexpr int kNoReply = 2;
 constexpr int kUsage = 64;
 
 const char* const kUsageText = R"(Usage: doorlock-client [options] COMMAND
+       doorlock-client fias COMMAND [options]
 
 Sends one request to a door-lock interface server and prints the reply.
 
@@ -47,6 +50,39 @@ Options:
 
 Exit status: 0 when the reply's ResultCode is 200, 1 for any other reply,
 2 when no reply came (connection refused or closed, or timed out), 64 for bad usage.
+
+fias plays the PMS on the server's FIAS key link: it starts the link (LS, then LA after the
+server's LD, LR and LA), sends one key record, answers the server's alive checks (LS) with LA,
+prints the answer record (a KA, or a KZ for read) and ends the link with LE.
+
+FIAS commands:
+  issue      make a key: a KR with KT N (KT D with --copy); --room is required
+  read       read the card lying on the encoder: a KZ
+  checkout   check the room out: a KD; --room is required
+
+FIAS record fields (DA and TI are the time of sending):
+  --room RN           room number as the PMS writes it (RN; issue and checkout)
+  --guest NAME        guest name (GN; issue)
+  --register-id NO    reservation number (G#; issue and checkout)
+  --arrival YYMMDD    arrival date (GA; issue)
+  --departure YYMMDD  departure date (GD; issue; default tomorrow)
+  --time HH:MM        departure time (DT; issue; left out, the server's CheckOutTime applies)
+  --copy              a duplicate: the room's other keys stay valid (KT D; issue)
+  --encoder KC        key encoder (KC)
+  --workstation WS    PMS workstation (WS)
+
+FIAS link options:
+  --host HOST         server address (default 127.0.0.1); with --listen, the address to listen
+                      on (default every address)
+  --port PORT         server port, or with --listen the port to listen on (default 5010)
+  --encoding NAME     UTF-8 or GBK, as the server's [Fias] Encoding (default UTF-8)
+  --timeout SECONDS   for the link and for the answer (default 30)
+  --listen            be the PMS interface: listen on --port and wait for the server in Mode 1
+                      to connect; without it, connect to the server in Mode 2
+  --verbose           show every record on standard error: "> " sent, "< " received
+
+FIAS exit status: 0 when the answer's AS is OK, 1 for any other AS, 2 when no answer came
+(connection refused or closed, link ended, or timed out), 64 for bad usage.
 )";
 
 struct Options {
@@ -90,6 +126,9 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
                 return std::nullopt;
             }
             (arg == "--timeout" ? timeout : *valued.at(arg)) = args[++i];
+        } else if (options.command.empty() && arg == "fias") {
+            problem = "fias comes first: doorlock-client fias COMMAND [options]";
+            return std::nullopt;
         } else if (options.command.empty()) {
             options.command = arg;
         } else if (options.command == "send" && options.file.empty()) {
@@ -219,11 +258,37 @@ std::optional<std::string> Exchange(const Options& options, const std::string& r
     return result;
 }
 
+int RunFias(const std::vector<std::string>& args) {
+    std::string problem;
+    const auto call = ParseFiasArguments(args, problem);
+    if (!call) {
+        std::cerr << "doorlock-client: " << problem << "\n\n" << kUsageText;
+        return kUsage;
+    }
+    if (call->help) {
+        std::cout << kUsageText;
+        return 0;
+    }
+    const TFiasRecord request = FiasKeyRequest(call->command, call->fields, SystemClock().Now());
+    const auto answer =
+        ExchangeFiasRecord(call->link, request, call->verbose ? &std::cerr : nullptr, problem);
+    if (!answer) {
+        std::cerr << "doorlock-client: " << problem << std::endl;
+        return kNoReply;
+    }
+    std::cout << FiasRecordText(*answer) << std::endl;
+    return answer->Value("AS") == "OK" ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args.front() == "fias") {
+        return RunFias(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
     std::string problem;
-    const auto options = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), problem);
+    const auto options = ParseArguments(args, problem);
     if (!options) {
         std::cerr << "doorlock-client: " << problem << "\n\n" << kUsageText;
         return kUsage;
