@@ -109,6 +109,10 @@ TFiasRecord ParseFiasRecord(std::string_view text) {
         if (idBytes == std::string_view::npos) {
             throw TFiasMalformed("第 " + std::to_string(number) + " 个字段短于两个字符的字段标识");
         }
+        // No control byte belongs in FIAS data; in an id it leaves no id to answer with.
+        if (!IsFieldId(field.substr(0, idBytes))) {
+            throw TFiasMalformed("第 " + std::to_string(number) + " 个字段的标识含控制字符");
+        }
         record.Add(std::string(field.substr(0, idBytes)), std::string(field.substr(idBytes)));
         start = end + 1;
     }

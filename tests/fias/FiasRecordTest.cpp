@@ -79,6 +79,8 @@ TEST(FiasRecordTest, ParseRejectsMalformedTextWithTheReason) {
         {"one-character field", "KR|RN1|K|", "第 2 个字段短于两个字符的字段标识"},
         {"one-character last field without '|'", "KR|RN1|K", "第 2 个字段短于两个字符的字段标识"},
         {"one character of three bytes", "KR|億|", "第 1 个字段短于两个字符的字段标识"},
+        {"control byte in an id", std::string("KR|R\0N0101|", 12), "第 1 个字段的标识含控制字符"},
+        {"tab in an id", "KR|RN1|\tX1|", "第 2 个字段的标识含控制字符"},
     };
     for (const Case& c : cases) {
         try {
