@@ -83,6 +83,7 @@ void TDoorlockMessageHandler::HandleMessage(TConnection& connection, const std::
     });
     if (noReply) {
         log.WriteLog(*noReply);
+        noReply_ = *noReply;
     }
 }
 
@@ -116,7 +117,8 @@ void TDoorlockMessageHandler::Serve(TConnection& connection, const TXmlNode& roo
         log.WriteLog(ok ? "注销卡成功" : "注销卡失败");
         SendResponse(connection, response);
     } else {
-        log.WriteLog(NoReplyLine(UnknownTypeReason(type)));
+        noReply_ = NoReplyLine(UnknownTypeReason(type));
+        log.WriteLog(noReply_);
     }
     log.WriteLog("完成一次操作");
 }
@@ -171,4 +173,27 @@ void TDoorlockMessageHandler::SendResponse(TConnection& connection,
 
 std::string TDoorlockMessageHandler::RequestType(const std::string& request) const {
     return RequestTypeOf(request);
+}
+
+TExchangeFacts TDoorlockMessageHandler::Facts(const std::string& request,
+                                              const std::string& reply) const {
+    TExchangeFacts facts;
+    facts.type = RequestTypeOf(request);
+    facts.noReplyReason = noReply_;
+    if (facts.type == "IssueCard") {
+        try {
+            const TXmlDocument document = LoadRequest(request);
+            const TXmlNode root = document.Root();
+            for (int position = 2; position <= 4 && root.Child(position).Exists(); ++position) {
+                facts.room += root.Child(position).Text();
+            }
+        } catch (...) {
+            // A request that does not read has no room to show.
+        }
+    }
+    if (!reply.empty()) {
+        facts.result = ReplyChildText(reply, 1);
+        facts.cardNo = ReplyChildText(reply, 3);
+    }
+    return facts;
 }

@@ -34,6 +34,8 @@ public:
 
     void HandleMessage(TConnection& connection, const std::string& request) override;
     std::string RequestType(const std::string& request) const override;
+    // The room of an IssueCard is its building, floor and room codes run together.
+    TExchangeFacts Facts(const std::string& request, const std::string& reply) const override;
 
     // Throws TRequestRefused when the root has fewer than eleven child nodes or a date does not
     // parse; nothing has then reached the encoder or the store.
@@ -48,4 +50,5 @@ private:
     void Serve(TConnection& connection, const TXmlNode& root, const std::string& type);
 
     TDoorlockServices services_;
+    std::string noReply_;  // why the request got no reply, when it got none
 };

@@ -24,8 +24,15 @@ constexpr std::array<std::pair<const char*, const char*>, 4> kLinkRecords{{
 std::string PeerOf(const asio::ip::tcp::socket& socket) {
     asio::error_code error;
     const auto peer = socket.remote_endpoint(error);
-    return error ? std::string("?")
-                 : peer.address().to_string() + ":" + std::to_string(peer.port());
+    if (error) {
+        return "?";
+    }
+    // The listener takes both families; an IPv4 PMS is shown as IPv4.
+    asio::ip::address address = peer.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    }
+    return address.to_string() + ":" + std::to_string(peer.port());
 }
 
 }  // namespace
@@ -51,19 +58,27 @@ asio::awaitable<void> TFiasLink::Run() {
             Close(error == asio::error::eof ? "对方关闭连接" : error.message());
             break;
         }
-        for (TFiasFramer::TFrame& frame : framer_.Feed(std::string_view(buffer.data(), n))) {
-            if (closed_) {
-                break;
-            }
-            lastReceived_ = Clock::now();
-            receivedAny_ = true;
-            if (!frame.record) {
-                Note("记录格式错误 (" + frame.error + "), 已丢弃: " + frame.text);
-                continue;
-            }
-            Note("收到: " + frame.text);
-            Handle(*frame.record);
+        Receive(std::string_view(buffer.data(), n));
+    }
+}
+
+void TFiasLink::Receive(std::string_view bytes) {
+    for (TFiasFramer::TFrame& frame : framer_.Feed(bytes)) {
+        if (closed_) {
+            return;
         }
+        lastReceived_ = Clock::now();
+        receivedAny_ = true;
+        if (!frame.record) {
+            Note("记录格式错误 (" + frame.error + "), 已丢弃: " + frame.text);
+            TTrafficEvent event;
+            event.dropReason = "记录格式错误 (" + frame.error + ")";
+            event.request = frame.text;
+            Publish(std::move(event));
+            continue;
+        }
+        Note("收到: " + frame.text);
+        Handle(*frame.record);
     }
 }
 
@@ -118,9 +133,10 @@ void TFiasLink::Handle(const TFiasRecord& record) {
 }
 
 void TFiasLink::HandleKey(const TFiasRecord& record) {
+    const Clock::time_point received = Clock::now();
     auto checked = context_.desk.Check(record, context_.services);
     if (auto* refusal = std::get_if<TFiasRecord>(&checked)) {
-        Send(*refusal);
+        Answer(record, *refusal, received);
         return;
     }
     auto job = std::make_shared<TFiasKeyDesk::TKeyJob>(
@@ -137,28 +153,57 @@ void TFiasLink::HandleKey(const TFiasRecord& record) {
     auto busy = std::make_shared<asio::steady_timer>(
         socket_.get_executor(), std::chrono::seconds(context_.option.BusySeconds));
     busyTimers_.push_back(busy);
-    busy->async_wait([self = shared_from_this(), state, job](asio::error_code error) {
+    busy->async_wait([self = shared_from_this(), state, job, received](asio::error_code error) {
         int waiting = 0;
         if (error || !state->compare_exchange_strong(waiting, 2)) {
             return;
         }
-        self->Note("编码器忙, " + std::to_string(self->context_.option.BusySeconds) +
-                   " 秒内未能开始, 不再执行: " + job->request.Type());
-        self->Send(self->context_.desk.Busy(job->request, self->context_.services.clock));
+        const std::string why = "编码器忙, " + std::to_string(self->context_.option.BusySeconds) +
+                                " 秒内未能开始, 不再执行";
+        self->Note(why + ": " + job->request.Type());
+        self->Answer(job->request,
+                     self->context_.desk.Busy(job->request, self->context_.services.clock),
+                     received, why);
     });
 
-    context_.submit([self = shared_from_this(), state, job](bool start) {
+    context_.submit([self = shared_from_this(), state, job, received](bool start) {
         int waiting = 0;
         if (!start || !state->compare_exchange_strong(waiting, 1)) {
             return;
         }
-        self->Deliver(self->context_.desk.CarryOut(*job, self->context_.services));
+        self->Deliver(job->request, self->context_.desk.CarryOut(*job, self->context_.services),
+                      received);
     });
 }
 
-void TFiasLink::Deliver(TFiasRecord answer) {
+void TFiasLink::Deliver(TFiasRecord request, TFiasRecord answer, Clock::time_point received) {
     asio::post(socket_.get_executor(),
-               [self = shared_from_this(), answer = std::move(answer)] { self->Send(answer); });
+               [self = shared_from_this(), request = std::move(request), answer = std::move(answer),
+                received] { self->Answer(request, answer, received); });
+}
+
+void TFiasLink::Answer(const TFiasRecord& request, const TFiasRecord& answer,
+                       Clock::time_point received, const std::string& dropReason) {
+    Send(answer);
+    TTrafficEvent event;
+    event.requestType = request.Type();
+    event.room = request.Type() == "KZ" ? answer.Value("RN") : request.Value("RN");
+    event.result = answer.Value("AS");
+    event.cardNo = answer.Value("$2");
+    event.taken = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - received);
+    event.dropReason = dropReason;
+    event.request = FormatFiasRecord(request);
+    event.reply = FormatFiasRecord(answer);
+    Publish(std::move(event));
+}
+
+void TFiasLink::Publish(TTrafficEvent event) const {
+    if (!context_.traffic) {
+        return;
+    }
+    event.client = peer_;
+    event.protocol = "FIAS";
+    context_.traffic->Publish(std::move(event));
 }
 
 void TFiasLink::SendLinkStart() {

@@ -2,6 +2,7 @@
 
 #include "fias/FiasFraming.h"
 #include "fias/FiasKeyDesk.h"
+#include "host/traffic/TrafficMonitor.h"
 
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
@@ -23,6 +24,8 @@ struct TFiasLinkContext {
     const TDoorlockServices& services;
     // Runs the job on the encoder queue: with true when its turn comes, false when it is dropped.
     std::function<void(std::function<void(bool start)>)> submit;
+    // Where each key record's outcome and each malformed record goes; may be null.
+    TTrafficMonitor* traffic;
 };
 
 // One connection to a PMS and the link protocol on it: the link start-up (LS answered with LD,
@@ -31,6 +34,8 @@ struct TFiasLinkContext {
 // Deliver.
 class TFiasLink final : public std::enable_shared_from_this<TFiasLink> {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // opener: send LS when the PMS says nothing within kOpenerDelay (client mode).
     TFiasLink(const TFiasLinkContext& context, asio::ip::tcp::socket socket, bool opener);
 
@@ -39,24 +44,29 @@ public:
     // Serves the link until it is down: the peer closed, went silent for two alive periods,
     // ended it with LE, or Close was called.
     asio::awaitable<void> Run();
-    // Sends the answer of a key record; from any thread.
-    void Deliver(TFiasRecord answer);
+    // Sends the answer of a key record received at that time; from any thread.
+    void Deliver(TFiasRecord request, TFiasRecord answer, Clock::time_point received);
     // Closes the connection; key records still waiting are given up. On the I/O thread.
     void Close(const std::string& why);
 
     const std::string& Peer() const { return peer_; }
 
 private:
-    using Clock = std::chrono::steady_clock;
     // 0 waiting on the queue, 1 started, 2 given up (busy, or the link went down).
     using KeyState = std::atomic<int>;
 
     asio::awaitable<void> KeepAlive();
+    // Takes every record these bytes complete.
+    void Receive(std::string_view bytes);
     void Handle(const TFiasRecord& record);
     void HandleKey(const TFiasRecord& record);
     void SendLinkStart();
     void SendLink(const char* type);
     void Send(const TFiasRecord& record);
+    // Sends a key record's answer and shows the exchange to the traffic view.
+    void Answer(const TFiasRecord& request, const TFiasRecord& answer, Clock::time_point received,
+                const std::string& dropReason = {});
+    void Publish(TTrafficEvent event) const;
     void WriteNext();
     void Note(const std::string& line) const;
 

@@ -26,13 +26,14 @@ using asio::ip::tcp;
 
 class TFiasService::Impl {
 public:
-    Impl(const TFiasOption& option, TEncoderQueue& queue, const TDoorlockServices& services)
+    Impl(const TFiasOption& option, TEncoderQueue& queue, const TDoorlockServices& services,
+         TTrafficMonitor* traffic)
         : option_(option),
           queue_(queue),
           services_(services),
           desk_(option),
           context_{option_, desk_, services_,
-                   [this](std::function<void(bool)> job) { Submit(std::move(job)); }},
+                   [this](std::function<void(bool)> job) { Submit(std::move(job)); }, traffic},
           work_(asio::make_work_guard(io_)),
           acceptor_(io_) {}
 
@@ -208,8 +209,8 @@ asio::awaitable<void> TFiasService::Impl::Serve(std::shared_ptr<TFiasLink> link)
 }
 
 TFiasService::TFiasService(const TFiasOption& option, TEncoderQueue& queue,
-                           const TDoorlockServices& services)
-    : impl_(std::make_unique<Impl>(option, queue, services)) {}
+                           const TDoorlockServices& services, TTrafficMonitor* traffic)
+    : impl_(std::make_unique<Impl>(option, queue, services, traffic)) {}
 
 TFiasService::~TFiasService() = default;
 

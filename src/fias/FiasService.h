@@ -5,6 +5,7 @@
 
 class TEncoderQueue;
 class TFiasOption;
+class TTrafficMonitor;
 struct TDoorlockServices;
 
 // The FIAS key link beside the XML protocol. In client mode it connects to the PMS interface and
@@ -13,9 +14,10 @@ struct TDoorlockServices;
 // whatever came before them from any protocol or window.
 class TFiasService {
 public:
-    // Keeps the settings, the queue and the services; nothing starts yet.
-    TFiasService(const TFiasOption& option, TEncoderQueue& queue,
-                 const TDoorlockServices& services);
+    // Keeps the settings, the queue and the services; nothing starts yet. Each key record's
+    // outcome is published to traffic when it is given.
+    TFiasService(const TFiasOption& option, TEncoderQueue& queue, const TDoorlockServices& services,
+                 TTrafficMonitor* traffic = nullptr);
     // Stop().
     ~TFiasService();
     TFiasService(const TFiasService&) = delete;

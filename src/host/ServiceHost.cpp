@@ -29,7 +29,8 @@ TServiceHost::TServiceHost(const std::string& dataDirectory, TServiceMode mode, 
       Option(LoadedOption(dataDirectory + "Option.ini")),
       Log(TLogFile::DailyFiles{}, dataDirectory, clock),
       SysOption(LoadedSysOption(dataDirectory + "Option.ini")),
-      SettingFindings(CheckSettings(dataDirectory + "Option.ini")) {
+      SettingFindings(CheckSettings(dataDirectory + "Option.ini")),
+      Traffic(clock) {
     const ServiceModeInfo& info = InfoOf(mode);  // refuses an unknown mode before anything runs
     Log.WriteLog(std::string(program_invocation_short_name) + " " + DOORLOCK_VERSION +
                  ", 数据目录 " + DataDirectory + ", 端口 " + std::to_string(SysOption.*info.port));
@@ -72,6 +73,7 @@ void TServiceHost::StartServer(HandlerFactory handlerFactory, const InfoSink& in
         Log.WriteLog("MaxConnections=" + std::to_string(wanted) + " 超出打开文件数上限, 按 " +
                      std::to_string(server_->MaxConnections()) + " 执行");
     }
+    server_->SetTrafficSink([this](TTrafficEvent event) { Traffic.Publish(std::move(event)); });
     server_->Activate(static_cast<uint16_t>(port));
 }
 

@@ -7,6 +7,7 @@
 #include "host/settings/ServiceMode.h"
 #include "host/settings/SysOption.h"
 #include "host/text/DateTime.h"
+#include "host/traffic/TrafficMonitor.h"
 
 #include <cstdint>
 #include <functional>
@@ -58,6 +59,8 @@ public:
     // Every request and every operator step that touches the encoder, the record store or the
     // settings file runs here, one at a time.
     TEncoderQueue Queue;
+    // The requests of every protocol, for the operator's traffic view.
+    TTrafficMonitor Traffic;
 
 private:
     // The connection limits of the settings, defaults where they cannot be used.

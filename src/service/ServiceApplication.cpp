@@ -55,7 +55,8 @@ void TServiceApplication::StartServer(const InfoSink& info) {
     if (host_.Mode != smDoorlock || fiasOption_.Mode == TFiasOption::TMode::Off || fias_) {
         return;
     }
-    fias_ = std::make_unique<TFiasService>(fiasOption_, host_.Queue, DoorlockServices());
+    fias_ = std::make_unique<TFiasService>(fiasOption_, host_.Queue, DoorlockServices(),
+                                           &host_.Traffic);
     try {
         fias_->Start();
     } catch (const std::exception& error) {

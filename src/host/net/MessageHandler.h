@@ -6,6 +6,16 @@
 #include <memory>
 #include <string>
 
+// What the traffic view shows of one exchange; only the handler knows its protocol well enough
+// to tell.
+struct TExchangeFacts {
+    std::string type;
+    std::string room;
+    std::string result;
+    std::string cardNo;
+    std::string noReplyReason;  // why no reply went out, when none did
+};
+
 // Carries out one request. A fresh handler serves each connection and is released afterwards.
 class TMessageHandler {
 public:
@@ -18,6 +28,11 @@ public:
     virtual std::string RequestType(const std::string& request) const {
         (void)request;
         return {};
+    }
+    // What the request and the reply sent for it say, after HandleMessage. Never throws.
+    virtual TExchangeFacts Facts(const std::string& request, const std::string& reply) const {
+        (void)reply;
+        return {RequestType(request), {}, {}, {}, {}};
     }
 };
 

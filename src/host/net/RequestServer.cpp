@@ -69,6 +69,7 @@ public:
 
     void Activate(uint16_t port);
     void Deactivate();
+    void SetTrafficSink(TrafficSink sink) { traffic_ = std::move(sink); }
     bool Active() const { return active_; }
     uint16_t Port() const { return port_; }
     size_t LiveConnections() const;
@@ -88,6 +89,8 @@ private:
     void Enqueue(std::shared_ptr<Session> session);
     void RunHandler(Session& session);
     void NoteDropped(const Session& session, const char* reason);
+    void Publish(TTrafficEvent event) const;
+    void PublishClosed(const std::string& client, const std::string& why) const;
     static void WatchPeer(std::shared_ptr<Session> session);
     void Finish(std::shared_ptr<Session> session);
     void Reply(std::shared_ptr<Session> session);
@@ -99,6 +102,7 @@ private:
     HandlerFactory handlerFactory_;
     TEncoderQueue& queue_;
     LogSink log_;
+    TrafficSink traffic_;
     const TConnectionPolicy policy_;
     const size_t maxConnections_;
     // The acceptor's strand: when each refused address was last logged, and the next session's
@@ -343,14 +347,19 @@ asio::awaitable<void> TRequestServer::Impl::ServeConnection(std::shared_ptr<Sess
     // connection closed without a byte (a port check) leaves no line.
     const bool peerEnded = error == asio::error::eof || error == asio::error::connection_reset;
     if (reader.Current() == TRequestReader::Status::TooLong) {
-        Note("请求超过 " + std::to_string(kMaxRequestBytes) + " 字节, 已关闭 (客户端 " +
-             session->Peer() + ")");
+        const std::string why = "请求超过 " + std::to_string(kMaxRequestBytes) + " 字节, 已关闭";
+        Note(why + " (客户端 " + session->Peer() + ")");
+        PublishClosed(session->Peer(), why);
     } else if (session->timedOut) {
-        Note("连接在 " + std::to_string(policy_.idleTimeout.count()) +
-             " 秒内未送来完整请求, 已关闭 (客户端 " + session->Peer() + ")");
+        const std::string why =
+            "连接在 " + std::to_string(policy_.idleTimeout.count()) + " 秒内未送来完整请求, 已关闭";
+        Note(why + " (客户端 " + session->Peer() + ")");
+        PublishClosed(session->Peer(), why);
     } else if (peerEnded && receivedBytes > 0 && !session->closing) {
-        Note("客户端在请求结尾的 NUL 之前关闭了连接 (已收到 " + std::to_string(receivedBytes) +
-             " 字节), 未处理 (客户端 " + session->Peer() + ")");
+        const std::string why = "客户端在请求结尾的 NUL 之前关闭了连接 (已收到 " +
+                                std::to_string(receivedBytes) + " 字节), 未处理";
+        Note(why + " (客户端 " + session->Peer() + ")");
+        PublishClosed(session->Peer(), why);
     }
     Close(*session);
 }
@@ -373,6 +382,8 @@ bool TRequestServer::Impl::Admit(const tcp::endpoint& peer) {
         refusalsLogged_[address] = now;
         Note("拒绝不在 AllowedClients 中的客户端 " + address.to_string());
     }
+    PublishClosed(address.to_string() + ":" + std::to_string(peer.port()),
+                  "拒绝不在 AllowedClients 中的客户端");
     return false;
 }
 
@@ -505,22 +516,72 @@ void TRequestServer::Impl::Enqueue(std::shared_ptr<Session> session) {
 }
 
 void TRequestServer::Impl::RunHandler(Session& session) {
+    std::unique_ptr<TMessageHandler> handler;
     try {
-        const std::unique_ptr<TMessageHandler> handler = handlerFactory_();
+        handler = handlerFactory_();
         handler->HandleMessage(session, session.request);
     } catch (...) {
         // The handler's error ends this connection only; a reply sent before it still goes out.
     }
+    if (!traffic_ || !handler) {
+        return;
+    }
+    try {
+        const std::string reply = session.reply.substr(0, session.reply.find('\0'));
+        const TExchangeFacts facts = handler->Facts(session.request, reply);
+        TTrafficEvent event;
+        event.client = session.Peer();
+        event.requestType = facts.type;
+        event.room = facts.room;
+        event.result = facts.result;
+        event.cardNo = facts.cardNo;
+        event.taken = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - session.requestAt);
+        event.dropReason = reply.empty() && facts.noReplyReason.empty() ? std::string("无应答")
+                                                                        : facts.noReplyReason;
+        event.request = session.request;
+        event.reply = reply;
+        Publish(std::move(event));
+    } catch (...) {
+        // The traffic view misses one event; the request itself is done.
+    }
+}
+
+void TRequestServer::Impl::Publish(TTrafficEvent event) const {
+    if (!traffic_) {
+        return;
+    }
+    event.protocol = "XML";
+    try {
+        traffic_(std::move(event));
+    } catch (...) {
+        // A watcher's failure never reaches a request.
+    }
+}
+
+void TRequestServer::Impl::PublishClosed(const std::string& client, const std::string& why) const {
+    TTrafficEvent event;
+    event.client = client;
+    event.dropReason = why;
+    Publish(std::move(event));
 }
 
 void TRequestServer::Impl::NoteDropped(const Session& session, const char* reason) {
-    if (!log_) {
+    if (!log_ && !traffic_) {
         return;
     }
     try {
         const std::string type = handlerFactory_()->RequestType(session.request);
-        log_(std::string(reason) + ", 未执行请求: " + LoggableType(type) + " (客户端 " +
-             session.Peer() + ")");
+        TTrafficEvent event;
+        event.client = session.Peer();
+        event.requestType = type;
+        event.dropReason = std::string(reason) + ", 未执行";
+        event.request = session.request;
+        Publish(std::move(event));
+        if (log_) {
+            log_(std::string(reason) + ", 未执行请求: " + LoggableType(type) + " (客户端 " +
+                 session.Peer() + ")");
+        }
     } catch (...) {
         // A line that cannot be written is lost, as the log's own failures are.
     }
@@ -616,6 +677,9 @@ TRequestServer::~TRequestServer() = default;
 
 void TRequestServer::Activate(uint16_t port) {
     impl_->Activate(port);
+}
+void TRequestServer::SetTrafficSink(TrafficSink sink) {
+    impl_->SetTrafficSink(std::move(sink));
 }
 void TRequestServer::Deactivate() {
     impl_->Deactivate();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/traffic/TrafficEvent.h"
+
 #include "host/net/ConnectionPolicy.h"
 #include "host/net/MessageHandler.h"
 
@@ -19,6 +21,7 @@ class TEncoderQueue;
 class TRequestServer {
 public:
     using LogSink = std::function<void(const std::string& line)>;
+    using TrafficSink = std::function<void(TTrafficEvent event)>;
 
     // A close that comes this soon after the request is a half-close whose client still waits
     // for the reply; a later one, or a reset, means the client has given up.
@@ -39,6 +42,10 @@ public:
     // bind socket. Address and port are already in use." when another socket listens there, or
     // with the socket error's text for any other failure.
     void Activate(uint16_t port);
+
+    // Every request, answered, dropped or refused, and every connection closed without one, goes
+    // to the sink as a traffic event (protocol "XML"). Set it before Activate.
+    void SetTrafficSink(TrafficSink sink);
 
     // Stops listening, drops the requests still queued (closing their connections), closes every
     // connection still reading, lets a running request finish and send its reply, and waits for

@@ -73,3 +73,14 @@ std::optional<std::string> ServeRequest(
         return NoReplyLine(ErrorReason(type, "?"));
     }
 }
+
+std::string ReplyChildText(const std::string& reply, int position) noexcept {
+    try {
+        TXmlDocument document;
+        document.LoadFromText(reply);
+        const TXmlNode child = document.Root().Child(position);
+        return child.Exists() ? child.Text() : std::string();
+    } catch (...) {
+        return {};
+    }
+}

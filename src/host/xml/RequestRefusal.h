@@ -42,6 +42,10 @@ void RequireChildren(const TXmlNode& root, int count, std::string_view type);
 // "处理请求出错 (<what>)" when the type is not known.
 std::string ErrorReason(std::string_view type, std::string_view what);
 
+// The text of the reply root's child element at a 0-based position; empty when the reply does not
+// parse or has no such child. Never throws.
+std::string ReplyChildText(const std::string& reply, int position) noexcept;
+
 // Reads the request and hands its root and its trimmed type attribute to serve. Nothing when
 // serve has run to its end; otherwise, whether the request could not be read or serve refused
 // it or failed, the one log line that says why no reply comes.
