@@ -50,6 +50,7 @@ void TMemberMessageHandler::HandleMessage(TConnection& connection, const std::st
         });
     if (noReply) {
         log_.WriteLog(*noReply);
+        noReply_ = *noReply;
     }
 }
 
@@ -81,7 +82,8 @@ void TMemberMessageHandler::Serve(TConnection& connection, const TXmlNode& root,
         }
         SendResponse(connection, response);
     } else {
-        log_.WriteLog(NoReplyLine(UnknownTypeReason(operation)));
+        noReply_ = NoReplyLine(UnknownTypeReason(operation));
+        log_.WriteLog(noReply_);
     }
 }
 
@@ -105,6 +107,25 @@ bool TMemberMessageHandler::ReadMemberCard(bool readFlag, std::string& cardNo,
 
 void TMemberMessageHandler::SendResponse(TConnection& connection, const TMemberResponse& response) {
     SendReplyText(connection, ResponseToXml(response));
+}
+
+TExchangeFacts TMemberMessageHandler::Facts(const std::string& request,
+                                            const std::string& reply) const {
+    TExchangeFacts facts;
+    facts.type = RequestType(request);
+    facts.noReplyReason = noReply_;
+    if (reply.empty()) {
+        return facts;
+    }
+    facts.result = ReplyChildText(reply, 1);
+    facts.cardNo = ReplyChildText(reply, 3);
+    const std::string open = "<Password>", close = "</Password>";
+    const size_t start = reply.find(open);
+    const size_t end = start == std::string::npos ? start : reply.find(close, start);
+    facts.shownReply = end == std::string::npos
+                           ? reply
+                           : reply.substr(0, start + open.size()) + "***" + reply.substr(end);
+    return facts;
 }
 
 std::string TMemberMessageHandler::ResponseToXml(const TMemberResponse& r) {

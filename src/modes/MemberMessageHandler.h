@@ -34,6 +34,8 @@ public:
 
     void HandleMessage(TConnection& connection, const std::string& request) override;
     std::string RequestType(const std::string& request) const override;
+    // The reply is shown with its Password's text as "***": a watcher sees no card's password.
+    TExchangeFacts Facts(const std::string& request, const std::string& reply) const override;
 
     bool WriteMemberCard(const TXmlNode& root);
     bool ReadMemberCard(bool readFlag, std::string& cardNo, std::string& password,
@@ -51,4 +53,5 @@ private:
 
     TLogFile& log_;
     TBaseMember* provider_;
+    std::string noReply_;  // why the request got no reply, when it got none
 };

@@ -61,6 +61,18 @@ TEST_F(MemberMessageHandlerTest, ReadAnswersWithTheFilteredCardNumberAndPassword
               (Lines{"初始化成功: COM1", "收到消息: \r\n" + request, "读卡成功，卡号为：1234AB"}));
 }
 
+TEST_F(MemberMessageHandlerTest, TrafficShowsTheOutcomeButNoCardPassword) {
+    StartWith();
+    Send(ReadRequest("<Flag>1</Flag>"));
+    const auto events = service->Host().Traffic.Recent();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].requestType, "ReadMemberCard");
+    EXPECT_EQ(events[0].result, "200");
+    EXPECT_EQ(events[0].cardNo, "1234AB");
+    EXPECT_EQ(events[0].reply,
+              MemberReply("200", "读卡成功", "1234AB", "2027-12-31", "张三", "120", "***"));
+}
+
 TEST_F(MemberMessageHandlerTest, CardNumberOfChineseOnlyIsEmpty) {
     StartWith();
     OnQueue([&] { member->card.cardNo = "会员卡号"; });

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 // What the traffic view shows of one exchange; only the handler knows its protocol well enough
@@ -14,6 +15,8 @@ struct TExchangeFacts {
     std::string result;
     std::string cardNo;
     std::string noReplyReason;  // why no reply went out, when none did
+    // The reply as a watcher may see it, when it holds a secret; otherwise the reply itself.
+    std::optional<std::string> shownReply;
 };
 
 // Carries out one request. A fresh handler serves each connection and is released afterwards.

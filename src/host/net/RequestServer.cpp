@@ -540,7 +540,7 @@ void TRequestServer::Impl::RunHandler(Session& session) {
         event.dropReason = reply.empty() && facts.noReplyReason.empty() ? std::string("无应答")
                                                                         : facts.noReplyReason;
         event.request = session.request;
-        event.reply = reply;
+        event.reply = facts.shownReply.value_or(reply);
         Publish(std::move(event));
     } catch (...) {
         // The traffic view misses one event; the request itself is done.

@@ -48,7 +48,8 @@ TEST(TrafficMonitorTest, SubscribersSeeEveryNewEventUntilTheyLeave) {
     TTrafficMonitor monitor(clock);
     monitor.Publish(Event("before"));
     std::vector<std::string> first, second;
-    const int one = monitor.Subscribe([&](const TTrafficEvent& e) { first.push_back(e.requestType); });
+    const int one =
+        monitor.Subscribe([&](const TTrafficEvent& e) { first.push_back(e.requestType); });
     monitor.Subscribe([&](const TTrafficEvent& e) { second.push_back(e.requestType); });
     monitor.Publish(Event("x"));
     monitor.Unsubscribe(one);
