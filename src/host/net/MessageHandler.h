@@ -35,7 +35,9 @@ public:
     // What the request and the reply sent for it say, after HandleMessage. Never throws.
     virtual TExchangeFacts Facts(const std::string& request, const std::string& reply) const {
         (void)reply;
-        return {RequestType(request), {}, {}, {}, {}};
+        TExchangeFacts facts;
+        facts.type = RequestType(request);
+        return facts;
     }
 };
 
