@@ -8,7 +8,7 @@ set(DOORLOCK_INSTALL_DIR lib/doorlock CACHE STRING
 set(DOORLOCK_DATA_DIR /var/lib/doorlock CACHE PATH "Data directory the system unit runs with")
 set(DOORLOCK_UNIT_DIR lib/systemd/system CACHE STRING "Folder of the systemd unit, under the prefix")
 
-set(doorlock_programs doorlockd doorlock-client locksim)
+set(doorlock_programs doorlockd doorlock-client doorlock-journal locksim)
 set_target_properties(${doorlock_programs} lockdll PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS ${doorlock_programs} lockdll
         RUNTIME DESTINATION ${DOORLOCK_INSTALL_DIR} COMPONENT server
@@ -46,6 +46,7 @@ function(doorlock_install_command_link program destination component)
 endfunction()
 doorlock_install_command_link(doorlockd ${CMAKE_INSTALL_SBINDIR} server)
 doorlock_install_command_link(doorlock-client ${CMAKE_INSTALL_BINDIR} server)
+doorlock_install_command_link(doorlock-journal ${CMAKE_INSTALL_BINDIR} server)
 doorlock_install_command_link(locksim ${CMAKE_INSTALL_BINDIR} server)
 
 if(DOORLOCK_GUI)

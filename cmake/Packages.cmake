@@ -30,8 +30,9 @@ library: new and duplicate guest cards, reading and erasing a card. It keeps
 per-room check-in times and a journal of issued cards, and a daily log.
 
 This package holds the service with its systemd unit, the command-line client
-doorlock-client, and a simulated encoder library with its tool locksim for
-machines without the vendor's encoder.")
+doorlock-client, doorlock-journal to export the card journal as CSV, and a
+simulated encoder library with its tool locksim for machines without the
+vendor's encoder.")
 set(doorlock_server_scripts postinst prerm postrm)
 list(TRANSFORM doorlock_server_scripts PREPEND ${CMAKE_SOURCE_DIR}/packaging/server/)
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${doorlock_server_scripts})

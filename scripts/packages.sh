@@ -55,12 +55,14 @@ check_package() {
 }
 
 check_package "$server" doorlock-server \
-  x:usr/lib/doorlock/doorlockd x:usr/lib/doorlock/doorlock-client x:usr/lib/doorlock/locksim \
+  x:usr/lib/doorlock/doorlockd x:usr/lib/doorlock/doorlock-client \
+  x:usr/lib/doorlock/doorlock-journal x:usr/lib/doorlock/locksim \
   f:usr/lib/doorlock/liblockdll.so f:usr/lib/systemd/system/doorlockd.service \
   f:usr/share/doorlock/Client.sql f:usr/share/doorlock/Client.db \
   f:usr/share/doc/doorlock-server/copyright f:usr/share/doc/doorlock-server/changelog.gz \
   l:usr/sbin/doorlockd=../lib/doorlock/doorlockd \
   l:usr/bin/doorlock-client=../lib/doorlock/doorlock-client \
+  l:usr/bin/doorlock-journal=../lib/doorlock/doorlock-journal \
   l:usr/bin/locksim=../lib/doorlock/locksim \
   no:usr/lib/doorlock/doorlock-gui \
   depends:adduser depends:libsqlite3-0 depends:libsodium23 depends:libpugixml1v5
@@ -74,7 +76,7 @@ else
 fi
 
 # The programs find the encoder library beside themselves, wherever the folder is.
-for program in doorlockd doorlock-client locksim; do
+for program in doorlockd doorlock-client doorlock-journal locksim; do
   readelf -d "$work/doorlock-server/usr/lib/doorlock/$program" | grep -q 'RUNPATH.*\[\$ORIGIN\]' ||
     fail "$program: RUNPATH is not \$ORIGIN"
 done

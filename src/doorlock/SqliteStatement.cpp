@@ -23,6 +23,14 @@ TSqliteStatement& TSqliteStatement::Integer(const char* name, int32_t value) {
     return Check(sqlite3_bind_int(statement_, Index(name), value));
 }
 
+TSqliteStatement& TSqliteStatement::Integer64(const char* name, int64_t value) {
+    return Check(sqlite3_bind_int64(statement_, Index(name), value));
+}
+
+TSqliteStatement& TSqliteStatement::Null(const char* name) {
+    return Check(sqlite3_bind_null(statement_, Index(name)));
+}
+
 int TSqliteStatement::Execute() {
     if (sqlite3_step(statement_) != SQLITE_DONE) {
         Fail();
@@ -46,6 +54,10 @@ std::string TSqliteStatement::ColumnText(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement_, column)))
                 : std::string();
+}
+
+int64_t TSqliteStatement::ColumnInteger(int column) const {
+    return sqlite3_column_int64(statement_, column);
 }
 
 void TSqliteStatement::Run(sqlite3* db, const char* sql) {

@@ -19,6 +19,8 @@ public:
 
     TSqliteStatement& Text(const char* name, const std::string& value);
     TSqliteStatement& Integer(const char* name, int32_t value);
+    TSqliteStatement& Integer64(const char* name, int64_t value);
+    TSqliteStatement& Null(const char* name);
     TSqliteStatement& Boolean(const char* name, bool value) { return Integer(name, value ? 1 : 0); }
     TSqliteStatement& DateTime(const char* name, TDateTime value) {
         return Text(name, FormatIsoDateTime(value));
@@ -31,6 +33,7 @@ public:
     bool Next();
     bool IsNull(int column) const;
     std::string ColumnText(int column) const;  // empty for NULL
+    int64_t ColumnInteger(int column) const;   // 0 for NULL
 
     // Runs statements that take no parameters and return nothing (BEGIN, COMMIT, a PRAGMA).
     static void Run(sqlite3* db, const char* sql);
