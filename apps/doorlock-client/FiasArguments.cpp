@@ -1,5 +1,7 @@
 #include "FiasArguments.h"
 
+#include "fias/FiasDates.h"
+
 #include "host/text/WholeNumber.h"
 
 #include <algorithm>
@@ -46,10 +48,6 @@ constexpr FieldOption kFieldOptions[] = {
 
 bool AreDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool IsFiasDate(std::string_view text) {
-    return text.size() == 6 && AreDigits(text);
 }
 
 bool IsClockTime(std::string_view text) {
@@ -142,7 +140,7 @@ std::optional<FiasCall> ParseFiasArguments(const std::vector<std::string>& args,
     }
     for (const auto& [name, value] : {std::pair{"--arrival", call.fields.arrival},
                                       std::pair{"--departure", call.fields.departure}}) {
-        if (!value.empty() && !IsFiasDate(value)) {
+        if (!value.empty() && !ParseFiasDate(value)) {
             return fail(std::string(name) + " takes a date YYMMDD, not " + value);
         }
     }

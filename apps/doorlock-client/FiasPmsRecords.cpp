@@ -1,28 +1,7 @@
 #include "FiasPmsRecords.h"
 
+#include "fias/FiasDates.h"
 #include "host/text/TextTrim.h"
-
-#include <cstdio>
-
-namespace {
-
-std::string TwoDigitFields(int a, int b, int c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d%02d%02d", a % 100, b % 100, c % 100);
-    return text;
-}
-
-std::string FiasDate(TDateTime value) {
-    const DateTimeParts parts = DecodeDateTime(value);
-    return TwoDigitFields(parts.year, parts.month, parts.day);
-}
-
-std::string FiasTime(TDateTime value) {
-    const DateTimeParts parts = DecodeDateTime(value);
-    return TwoDigitFields(parts.hour, parts.minute, parts.second);
-}
-
-}  // namespace
 
 TFiasRecord FiasKeyRequest(FiasKeyCommand command, const FiasKeyFields& fields, TDateTime now) {
     const char* type = command == FiasKeyCommand::Issue  ? "KR"

@@ -2,6 +2,7 @@
 
 #include "doorlock/DoorlockServices.h"
 #include "doorlock/GuestCardIssue.h"
+#include "fias/FiasDates.h"
 #include "fias/FiasRecord.h"
 #include "host/settings/FiasOption.h"
 
@@ -45,9 +46,3 @@ private:
 
     const TFiasOption& option_;
 };
-
-// FIAS dates and times: "YYMMDD" and "HHMMSS" of the record's DA and TI.
-std::string FiasDate(TDateTime value);
-std::string FiasTime(TDateTime value);
-// "YYMMDD" as the start of that day (years 2000-2099); nothing for anything else.
-std::optional<TDateTime> ParseFiasDate(std::string_view text);
