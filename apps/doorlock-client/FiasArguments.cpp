@@ -1,7 +1,6 @@
 #include "FiasArguments.h"
 
 #include "fias/FiasDates.h"
-
 #include "host/text/WholeNumber.h"
 
 #include <algorithm>
