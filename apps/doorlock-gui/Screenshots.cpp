@@ -9,16 +9,26 @@
 #include "gui/MainForm.h"
 #include "gui/MemberTestForm.h"
 #include "gui/OptionForm.h"
+#include "gui/TrafficView.h"
 #include "service/ServiceApplication.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -32,6 +42,89 @@ void Save(QWidget& widget, const QDir& dir, const char* name) {
     }
     std::cout << path.toStdString() << '\n';
     widget.hide();
+}
+
+// A loopback connection playing the PMS; -1 when it cannot connect.
+int ConnectLoopback(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void SendAll(int fd, const std::string& bytes) {
+    if (fd >= 0 && send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) {
+        std::cerr << "cannot send a request\n";
+    }
+}
+
+// One XML request on its own connection, waiting for the server to close it.
+void Exchange(uint16_t port, const std::string& request) {
+    const int fd = ConnectLoopback(port);
+    SendAll(fd, request + '\0');
+    char buffer[4096];
+    while (fd >= 0 && recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+}
+
+// A port nothing listens on a moment ago.
+uint16_t FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A stay from today to the day after tomorrow.
+std::string IssueCard(const std::string& room, const std::string& guest, const char* copy) {
+    const auto day = [](int from) {
+        return QDate::currentDate()
+            .addDays(from)
+            .toString(QStringLiteral("yyyy-MM-dd"))
+            .toStdString();
+    };
+    return "<DoorRequest type=\"IssueCard\"><RequestID/><A>R" + room + "</A><A>00</A><A>01</A><A>" +
+           room + "</A><A>" + guest + "</A><A>" + day(0) + "</A><A>14:00:00</A><A>" + day(2) +
+           "</A><A>12:00:00</A><A>" + copy + "</A></DoorRequest>";
+}
+
+// Fills the traffic table with what a PMS might send: cards over XML, a key over FIAS (the
+// link is kept open, so the status bar shows it alive), a request of an unknown type.
+int MakeTraffic(TMainForm& form, TServiceApplication& service, uint16_t fiasPort) {
+    const uint16_t port = service.Host().ListeningPort();
+    Exchange(port, IssueCard("0101", "张三", "0"));
+    Exchange(port, IssueCard("0101", "张三", "1"));
+    Exchange(port, "<DoorRequest type=\"ReadCard\"/>");
+    const int fias = ConnectLoopback(fiasPort);
+    SendAll(fias, "\x02LS|DA260302|TI101500|\x03\x02LA|DA260302|TI101500|\x03");
+    const std::string departure =
+        QDate::currentDate().addDays(2).toString(QStringLiteral("yyMMdd")).toStdString();
+    SendAll(fias, "\x02KR|WS3|RN0205|KTN|GD" + departure + "|\x03");
+    Exchange(port, IssueCard("0308", "李四", "0"));
+    Exchange(port, "<DoorRequest type=\"Refund\"/>");
+    Exchange(port, "<DoorRequest type=\"ReadCard\"/>");
+    QElapsedTimer waited;
+    waited.start();
+    QTableView& table = *form.Traffic->Table;
+    while (table.model()->rowCount() < 7 && waited.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    table.selectRow(0);
+    return fias;
 }
 
 }  // namespace
@@ -48,13 +141,19 @@ int main(int argc, char** argv) {
     // A scratch program directory: listen on any free port, simulated encoder state inside.
     QTemporaryDir scratch;
     const std::string dir = scratch.path().toStdString() + "/";
-    std::ofstream(dir + "Option.ini") << "[SysOption]\r\nDoorlockPortNo=0\r\n";
+    const uint16_t fiasPort = FreePort();
+    std::ofstream(dir + "Option.ini") << "[SysOption]\r\nDoorlockPortNo=0\r\n"
+                                      << "[DoorlockOption]\r\nSaveDoorlockRecord=1\r\n"
+                                      << "[Fias]\r\nMode=2\r\nPort=" << fiasPort << "\r\n";
     setenv("ENCODERSIM_DIR", dir.c_str(), 1);
     TServiceApplication service(dir, smDoorlock);
 
     {
         TMainForm mainForm(service);
+        mainForm.show();
+        const int fias = MakeTraffic(mainForm, service, fiasPort);
         Save(mainForm, out, "main-window");
+        close(fias);
         TCheckPasswordForm check(service.Host().SysOption, &mainForm);
         Save(check, out, "check-password");
         TChangePasswordForm change(service.Host().SysOption, service.Host().Queue, &mainForm);

@@ -107,6 +107,13 @@ void TDoorlockRecordManager::Open(const std::string& databasePath) {
     databasePath_ = databasePath;
     pending_ = TPendingJournal(databasePath + kPendingSuffix);
     pendingMayExist_ = true;
+    try {
+        // Counted before connecting: rows stay waiting when the store cannot be reached.
+        const auto contents = pending_.Read();
+        pendingRows_ = contents ? contents->rows.size() : 0;
+    } catch (const std::exception&) {
+        // Unreadable: the move below says so in the log.
+    }
     db_.reset();
     Connect();
     try {
@@ -207,8 +214,10 @@ void TDoorlockRecordManager::MovePendingRows() {
     const auto contents = pending_.Read();
     if (!contents) {
         pendingMayExist_ = false;
+        pendingRows_ = 0;
         return;
     }
+    pendingRows_ = contents->rows.size();
     for (const std::string& line : contents->unreadableLines) {
         log_.WriteLog("待写文件 " + pending_.Path() + " 中有一行无法读取, 未写入记录库: " + line);
     }
@@ -232,12 +241,14 @@ void TDoorlockRecordManager::MovePendingRows() {
     }
     pending_.Remove();
     pendingMayExist_ = false;
+    pendingRows_ = 0;
 }
 
 void TDoorlockRecordManager::KeepPending(const TIssueCardRecord& record) {
     std::string error;
     if (!databasePath_.empty() && pending_.Append(record, error)) {
         pendingMayExist_ = true;
+        ++pendingRows_;
         log_.WriteLog("发卡记录已存入待写文件 " + pending_.Path() + ", 记录库恢复后写入");
         return;
     }

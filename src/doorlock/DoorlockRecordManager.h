@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -68,6 +70,10 @@ public:
     // nothing when the journal has none or the lookup fails.
     std::optional<TIssueCardRecord> FindCardIssue(const std::string& cardNo);
 
+    // How many journal rows wait in the pending file, as last read or written by this store
+    // (after Open: the file's rows); from any thread, without touching the file or the lock.
+    size_t PendingRows() const { return pendingRows_; }
+
 private:
     struct Closer {
         void operator()(sqlite3* db) const;
@@ -91,4 +97,5 @@ private:
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::mutex mutex_;
+    std::atomic<size_t> pendingRows_ = 0;
 };

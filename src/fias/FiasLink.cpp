@@ -263,6 +263,7 @@ void TFiasLink::Close(const std::string& why) {
         return;
     }
     closed_ = true;
+    alive_ = false;
     Note("链路断开: " + why);
     for (const auto& state : keys_) {
         int waiting = 0;

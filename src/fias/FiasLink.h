@@ -50,6 +50,9 @@ public:
     void Close(const std::string& why);
 
     const std::string& Peer() const { return peer_; }
+    // Whether the link start-up is done (an LA came) and the connection is still up; from any
+    // thread.
+    bool Alive() const { return alive_; }
 
 private:
     // 0 waiting on the queue, 1 started, 2 given up (busy, or the link went down).
@@ -77,7 +80,7 @@ private:
     TFiasFramer framer_;
     Clock::time_point lastReceived_;
     bool receivedAny_ = false;
-    bool alive_ = false;
+    std::atomic<bool> alive_ = false;  // written on the I/O thread only
     std::string lastLinkSent_;
     bool closed_ = false;
     bool closeAfterWrite_ = false;

@@ -41,6 +41,7 @@ public:
 
     void Start();
     void Stop();
+    TFiasLinkState State() const;
 
 private:
     void Submit(std::function<void(bool start)> job);
@@ -64,9 +65,13 @@ private:
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     tcp::acceptor acceptor_;
-    // I/O thread only. Released before the I/O context: a link's socket and timers need it; the
+    // Changed on the I/O thread only, under stateMutex_ so that State can read it from any
+    // thread. Released before the I/O context: a link's socket and timers need it; the
     // coroutines that still hold a link let go of it as the context ends them.
     std::set<std::shared_ptr<TFiasLink>> links_;
+    mutable std::mutex stateMutex_;
+    bool running_ = false;        // under stateMutex_: from a successful Start to Stop
+    uint16_t listeningPort_ = 0;  // server mode, once listening
     std::thread thread_;
     std::once_flag stopped_;
 };
@@ -88,6 +93,7 @@ void TFiasService::Impl::Start() {
             throw std::runtime_error("FIAS 端口 " + std::to_string(option_.Port) + ": " +
                                      error.message());
         }
+        listeningPort_ = acceptor_.local_endpoint(error).port();
         Note("监听端口 " + std::to_string(option_.Port) + ", 等待 PMS 连接");
         asio::co_spawn(io_, Accept(), asio::detached);
     } else if (option_.Mode == TFiasOption::TMode::Client) {
@@ -99,12 +105,44 @@ void TFiasService::Impl::Start() {
     } else {
         return;
     }
+    {
+        std::lock_guard lock(stateMutex_);
+        running_ = true;
+    }
     thread_ = std::thread([this] { io_.run(); });
+}
+
+TFiasLinkState TFiasService::Impl::State() const {
+    using TStage = TFiasLinkState::TStage;
+    std::lock_guard lock(stateMutex_);
+    TFiasLinkState state;
+    if (!running_) {
+        return state;
+    }
+    const bool client = option_.Mode == TFiasOption::TMode::Client;
+    const std::string pmsInterface = option_.Host + ":" + std::to_string(option_.Port);
+    state.links = links_.size();
+    state.stage = client ? TStage::Connecting : TStage::Listening;
+    state.where = client ? pmsInterface : std::to_string(listeningPort_);
+    // An alive link is named before one still starting up.
+    for (const auto& link : links_) {
+        const bool alive = link->Alive();
+        if (state.stage == TStage::Alive || (state.stage == TStage::Connected && !alive)) {
+            continue;
+        }
+        state.stage = alive ? TStage::Alive : TStage::Connected;
+        state.where = client ? pmsInterface : link->Peer();
+    }
+    return state;
 }
 
 void TFiasService::Impl::Stop() {
     std::call_once(stopped_, [this] {
         stopping_ = true;
+        {
+            std::lock_guard lock(stateMutex_);
+            running_ = false;
+        }
         // Waiting records are dropped here (called with false); the running one is waited for.
         queue_.DropPending(this);
         {
@@ -203,9 +241,15 @@ asio::awaitable<void> TFiasService::Impl::Connect() {
 }
 
 asio::awaitable<void> TFiasService::Impl::Serve(std::shared_ptr<TFiasLink> link) {
-    links_.insert(link);
+    {
+        std::lock_guard lock(stateMutex_);
+        links_.insert(link);
+    }
     co_await link->Run();
-    links_.erase(link);
+    {
+        std::lock_guard lock(stateMutex_);
+        links_.erase(link);
+    }
 }
 
 TFiasService::TFiasService(const TFiasOption& option, TEncoderQueue& queue,
@@ -220,4 +264,8 @@ void TFiasService::Start() {
 
 void TFiasService::Stop() {
     impl_->Stop();
+}
+
+TFiasLinkState TFiasService::State() const {
+    return impl_->State();
 }

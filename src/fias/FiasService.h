@@ -1,12 +1,24 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class TEncoderQueue;
 class TFiasOption;
 class TTrafficMonitor;
 struct TDoorlockServices;
+
+// Where the FIAS link stands, as the operator's status bar shows it.
+struct TFiasLinkState {
+    enum class TStage { Off, Listening, Connecting, Connected, Alive };
+    TStage stage = TStage::Off;
+    // Listening: the port; Connecting, and a link in client mode: the PMS interface's host:port;
+    // a link in server mode: the PMS's address:port.
+    std::string where;
+    size_t links = 0;  // connections up; server mode may have several
+};
 
 // The FIAS key link beside the XML protocol. In client mode it connects to the PMS interface and
 // keeps the link, connecting again after a failure; in server mode it listens for PMS
@@ -29,6 +41,9 @@ public:
     // Drops the key records still waiting, waits for the one that is running, closes every link.
     // Safe to call more than once.
     void Stop();
+    // Where the link stands now: Off before Start and from Stop on; from any thread, without
+    // waiting for the link's thread.
+    TFiasLinkState State() const;
 
     class Impl;
 

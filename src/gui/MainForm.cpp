@@ -7,6 +7,8 @@
 #include "gui/MemberTestForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/QueuedStep.h"
+#include "gui/ServiceStatus.h"
+#include "gui/TrafficView.h"
 #include "modes/PoliceMessageHandler.h"
 #include "service/ServiceApplication.h"
 
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -28,11 +31,23 @@ TMainForm::TMainForm(TServiceApplication& service) : QMainWindow(nullptr), servi
         move(screen->availableGeometry().center() - rect().center());
     }
     BuildActions();
-    InfoMemo = new QPlainTextEdit(this);
+    // The start and stop lines stay in sight in a few lines above the traffic.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName("MainSplitter");
+    split->setChildrenCollapsible(false);
+    InfoMemo = new QPlainTextEdit(split);
     InfoMemo->setObjectName("InfoMemo");
     InfoMemo->setReadOnly(true);
-    setCentralWidget(InfoMemo);
+    InfoMemo->setMinimumHeight(InfoMemo->fontMetrics().lineSpacing() * 2 + 12);
+    Traffic = new TTrafficView(service_.Host().Traffic, split);
+    split->addWidget(InfoMemo);
+    split->addWidget(Traffic);
+    split->setStretchFactor(1, 1);
+    split->setSizes({InfoMemo->minimumHeight(), height()});
+    setCentralWidget(split);
     statusBar()->setObjectName("StatusBar");
+    Status = new TServiceStatus(*statusBar(), service_);
+    connect(Traffic, &TTrafficView::Added, Status, &TServiceStatus::Refresh);
 
     const QString title = QString::fromUtf8(InfoOf(service_.Host().Mode).title);
     QApplication::setApplicationName(title);  // the caption of error boxes
@@ -42,6 +57,7 @@ TMainForm::TMainForm(TServiceApplication& service) : QMainWindow(nullptr), servi
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromUtf8(error.what()));  // nothing listens until a restart
     }
+    Status->Refresh();
 }
 
 TMainForm::~TMainForm() {

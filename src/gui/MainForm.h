@@ -5,9 +5,12 @@
 class QAction;
 class QPlainTextEdit;
 class TServiceApplication;
+class TServiceStatus;
+class TTrafficView;
 
-// The main window: its creation starts the request server, its destruction stops it. Closing it,
-// the options and the password change ask for the administrator password.
+// The main window: its creation starts the request server, its destruction stops it. It shows the
+// server's start and stop lines above the live traffic, and the service's state in the status bar.
+// Closing it, the options and the password change ask for the administrator password.
 class TMainForm final : public QMainWindow {
     Q_OBJECT
 public:
@@ -18,6 +21,8 @@ public:
     ~TMainForm() override;
 
     QPlainTextEdit* InfoMemo;
+    TTrafficView* Traffic;
+    TServiceStatus* Status;
     QAction* ExitAction;
     QAction* OptionAction;
     QAction* ChangePasswordAction;

@@ -4,6 +4,7 @@
 #include "host/settings/Option.h"
 #include "lock/BaseDoorlock.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -32,6 +33,7 @@ public:
     bool ReadCard(int64_t& cardNo) override;
     bool EraseCard() override;
     uint32_t LastCode() const override { return lastCode_; }
+    bool SessionOpen() const override { return session_ == TSession::Open; }
 
 private:
     enum class TSession { NotOpened, Open, OpenFailed, Closed };
@@ -42,7 +44,8 @@ private:
     TLogFile& log_;
     std::function<void()> showOptionsDialog_;
     std::chrono::steady_clock::duration reopenInterval_;
-    TSession session_ = TSession::NotOpened;
+    // Written on the encoder queue (and at start-up and shut-down); read by SessionOpen anywhere.
+    std::atomic<TSession> session_ = TSession::NotOpened;
     std::chrono::steady_clock::time_point lastOpen_;
     uint32_t lastCode_ = 0;
 };

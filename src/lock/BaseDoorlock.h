@@ -35,4 +35,6 @@ public:
     // The encoder library's code from the last card operation, 0 after a success: what a
     // protocol that tells "try again" from "cannot be done" needs to know.
     virtual uint32_t LastCode() const { return 0; }
+    // Whether a session with the encoder is open now; from any thread, for a status display.
+    virtual bool SessionOpen() const { return false; }
 };

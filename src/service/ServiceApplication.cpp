@@ -79,6 +79,13 @@ void TServiceApplication::StopFias() {
     }
 }
 
+std::optional<TFiasLinkState> TServiceApplication::FiasState() const {
+    if (host_.Mode != smDoorlock || fiasOption_.Mode == TFiasOption::TMode::Off) {
+        return std::nullopt;
+    }
+    return fias_ ? fias_->State() : TFiasLinkState{};
+}
+
 TDoorlockServices TServiceApplication::DoorlockServices() {
     return {host_.SysOption, host_.Log, recordStore_, DoorlockDriver, host_.Clock};
 }

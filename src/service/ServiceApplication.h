@@ -2,6 +2,7 @@
 
 #include "doorlock/DoorlockRecordManager.h"
 #include "doorlock/DoorlockServices.h"
+#include "fias/FiasService.h"
 #include "host/ServiceHost.h"
 #include "host/files/DirectoryLock.h"
 #include "host/settings/FiasOption.h"
@@ -11,12 +12,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The whole service process: the host's objects, then the record store and the encoder, in the
 // start-up order; the server between them; and the shut-down order in reverse. The desktop program
 // and the headless service both run one of these.
-class TFiasService;
 
 class TServiceApplication {
 public:
@@ -48,6 +49,9 @@ public:
 
     TServiceHost& Host() { return host_; }
     TDoorlockRecordManager& RecordStore() { return recordStore_; }
+    // The FIAS key link's state; nothing when the link is off in the settings or the mode is not
+    // door-lock. Call it on the thread that starts and stops the server; it does not wait.
+    std::optional<TFiasLinkState> FiasState() const;
     // What a door-lock request or the test dialog works with; use it only in a job on the host's
     // queue.
     TDoorlockServices DoorlockServices();

@@ -76,6 +76,7 @@ TEST_P(JournalOfABrokenStoreTest, EveryAcknowledgedCardReachesTheRepairedStoreOn
     EXPECT_EQ(folder.ReadFile("Client.db"),
               brokenBytes);  // a file that is no store is left as it is
     EXPECT_EQ(folder.ReadLines("Client.db.pending").size(), 3u);
+    EXPECT_EQ(service->RecordStore().PendingRows(), 3u);
     const Lines log = Log();
     EXPECT_EQ(std::count(log.begin(), log.end(),
                          "发卡记录已存入待写文件 " + folder.Path("Client.db.pending") +
@@ -102,6 +103,7 @@ TEST_P(JournalOfABrokenStoreTest, EveryAcknowledgedCardReachesTheRepairedStoreOn
     }
     EXPECT_EQ(Query("select CardNo from T_IssueCardRecord order by rowid"), expected);
     EXPECT_FALSE(folder.Exists("Client.db.pending"));
+    EXPECT_EQ(service->RecordStore().PendingRows(), 0u);
     const Lines after = Log();
     EXPECT_NE(std::find(after.begin(), after.end(),
                         "待写文件 " + folder.Path("Client.db.pending") +
@@ -161,6 +163,23 @@ TEST_F(PendingJournalTest, PendingRowsGoInAtStartUp) {
     EXPECT_EQ(Query("select CardNo, RoomNo, GuestName from T_IssueCardRecord"),
               (Rows{{"1001", "000101", "张三"}}));
     EXPECT_FALSE(folder.Exists("Client.db.pending"));
+}
+
+// The count the window's status bar shows: rows waiting, also those a former run left behind.
+TEST_F(PendingJournalTest, WaitingRowsAreCountedAcrossARestart) {
+    std::filesystem::remove(folder.Path("Client.db"));
+    Start("SaveDoorlockRecord=1\r\n");
+    EXPECT_EQ(service->RecordStore().PendingRows(), 0u);
+    ASSERT_EQ(Send(IssueCardRequest("01", "0")), DoorResponse("200", "发卡成功", "1001"));
+    ASSERT_EQ(Send(IssueCardRequest("02", "0")), DoorResponse("200", "发卡成功", "1002"));
+    EXPECT_EQ(service->RecordStore().PendingRows(), 2u);
+    service.reset();
+    Start("SaveDoorlockRecord=1\r\n");  // the store is still missing
+    EXPECT_EQ(service->RecordStore().PendingRows(), 2u);
+    service.reset();
+    std::filesystem::copy_file(kEmptyStore, folder.Path("Client.db"));
+    Start("SaveDoorlockRecord=1\r\n");
+    EXPECT_EQ(service->RecordStore().PendingRows(), 0u);
 }
 
 TEST_F(PendingJournalTest, RowsAlreadyMovedWhenACrashKeptTheirFileAreNotAddedTwice) {

@@ -82,6 +82,23 @@ TEST_F(AdelV91DoorlockTest, SessionTheOperatorClosedStaysClosed) {
         1);
 }
 
+// What the window's status bar shows: open only between a successful Open and Close.
+TEST_F(AdelV91DoorlockTest, SessionOpenFollowsOpenFailureReopenAndClose) {
+    TAdelV91Doorlock eager(option, log, {}, std::chrono::steady_clock::duration::zero());
+    EXPECT_FALSE(eager.SessionOpen());
+    State().WriteString("Faults", "StartSession_v2", "FFFF0009");
+    EXPECT_FALSE(eager.Open());
+    EXPECT_FALSE(eager.SessionOpen());
+    State().Edit("Faults", {{"StartSession_v2", std::nullopt}});
+    eager.EraseCard();  // opens the session again
+    EXPECT_TRUE(eager.SessionOpen());
+    eager.Close();
+    EXPECT_FALSE(eager.SessionOpen());
+    EXPECT_TRUE(eager.Open());
+    EXPECT_TRUE(eager.SessionOpen());
+    EXPECT_FALSE(TBaseDoorlock().SessionOpen());
+}
+
 TEST_F(AdelV91DoorlockTest, PortNameBecomesThePortIndex) {
     ASSERT_TRUE(driver.Open());
     const std::pair<const char*, const char*> cases[] = {

@@ -35,6 +35,13 @@ int TTrafficMonitor::Subscribe(Subscriber subscriber) {
     return nextSubscription_++;
 }
 
+int TTrafficMonitor::Subscribe(Subscriber subscriber, std::vector<TTrafficEvent>& recent) {
+    std::lock_guard lock(mutex_);
+    recent.assign(events_.begin(), events_.end());
+    subscribers_.emplace(nextSubscription_, std::move(subscriber));
+    return nextSubscription_++;
+}
+
 void TTrafficMonitor::Unsubscribe(int subscription) {
     std::lock_guard lock(mutex_);
     subscribers_.erase(subscription);

@@ -30,6 +30,9 @@ public:
 
     // Returns a number for Unsubscribe. A subscriber may not publish, subscribe or unsubscribe.
     int Subscribe(Subscriber subscriber);
+    // The same, and recent becomes the kept events of that moment, oldest first: together with
+    // the subscriber they miss no event and give none twice.
+    int Subscribe(Subscriber subscriber, std::vector<TTrafficEvent>& recent);
     // After it returns, the subscriber is not called again.
     void Unsubscribe(int subscription);
 

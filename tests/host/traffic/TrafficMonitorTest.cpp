@@ -58,4 +58,18 @@ TEST(TrafficMonitorTest, SubscribersSeeEveryNewEventUntilTheyLeave) {
     EXPECT_EQ(second, (std::vector<std::string>{"x", "y"}));
 }
 
+TEST(TrafficMonitorTest, SubscribingWithTheRecentEventsMissesNoneAndGivesNoneTwice) {
+    const TFixedClock clock(1);
+    TTrafficMonitor monitor(clock, 2);
+    for (const char* type : {"a", "b", "c"}) {
+        monitor.Publish(Event(type));
+    }
+    std::vector<TTrafficEvent> recent;
+    std::vector<std::string> later;
+    monitor.Subscribe([&](const TTrafficEvent& e) { later.push_back(e.requestType); }, recent);
+    monitor.Publish(Event("d"));
+    EXPECT_EQ(Types(recent), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(later, (std::vector<std::string>{"d"}));
+}
+
 }  // namespace
