@@ -1,12 +1,19 @@
 #include "gui/JournalForm.h"
 
+#include "../modes/FakeProviders.h"
 #include "DialogSteps.h"
 #include "doorlock/JournalCsv.h"
+#include "gui/DoorlockGui.h"
 #include "gui/JournalModel.h"
+#include "gui/MainForm.h"
+#include "service/ServiceApplication.h"
 #include "support/ChildProcess.h"
 #include "support/Database.h"
+#include "support/ProgramFolder.h"
 #include "support/Sandbox.h"
+#include "support/TestClient.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -320,6 +328,65 @@ TEST(JournalFormLargeTest, HundredThousandRowsOpenAndScrollReadingOnlyAFewPages)
               << " ms, scroll to the middle " << middleMs << " ms (its paint " << paintMs
               << " ms), to the end " << endMs << " ms; pages read " << model.PagesRead() << " of "
               << TJournalModel::kPageSize << " rows" << std::endl;
+}
+
+// The main window's action opens one journal window over the service's own store, which shows a
+// card the service has just issued once refreshed.
+TEST(JournalFormMainWindowTest, ActionOpensOneWindowOverTheServiceStore) {
+    ProgramFolder folder{"Client.db", "Install.ini"};
+    folder.WriteFile(
+        "Option.ini",
+        "[SysOption]\r\nDoorlockPortNo=0\r\n[DoorlockOption]\r\nSaveDoorlockRecord=1\r\n");
+    setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
+    {
+        auto service = CreateDesktopService(folder.Dir(), smDoorlock);
+        TMainForm main(*service);
+        main.show();
+        EXPECT_EQ(main.JournalAction->text(), QStringLiteral("发卡记录(&J)"));
+        EXPECT_TRUE(main.JournalAction->isVisible());
+        main.JournalAction->trigger();
+        const auto forms = [&main] {
+            return main.findChildren<TJournalForm*>(QString(), Qt::FindDirectChildrenOnly);
+        };
+        ASSERT_EQ(forms().size(), 1);
+        TJournalForm& form = *forms().front();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.isWindow());
+        EXPECT_EQ(ShownCards(form), Cards{});
+
+        const std::string reply = Exchange(
+            service->Host().ListeningPort(),
+            std::string("<DoorRequest type=\"IssueCard\"><RequestID/><A>R</A><A>00</A><A>01</A>"
+                        "<A>301</A><A>王五</A><A>2008-12-01</A><A>14:00:00</A><A>2008-12-03</A>"
+                        "<A>12:00:00</A><A>0</A></DoorRequest>") +
+                '\0');
+        ASSERT_NE(reply.find("<ResultCode>200</ResultCode>"), std::string::npos) << reply;
+        main.JournalAction->trigger();  // the same window again
+        ASSERT_EQ(forms().size(), 1);
+        form.RefreshBtn->click();
+        EXPECT_EQ(ShownCards(form).size(), 1u);
+        EXPECT_EQ(form.Model()->data(form.Model()->index(0, 8)).toString(), QStringLiteral("王五"));
+        form.close();  // deletes itself
+        EXPECT_TRUE(ProcessEventsUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return forms().empty();
+        }));
+    }
+    unsetenv("ENCODERSIM_DIR");
+}
+
+// The member-card mode keeps no card journal, so its window offers none.
+TEST(JournalFormMainWindowTest, NoActionInTheMemberCardMode) {
+    ProgramFolder folder{"Install.ini"};
+    folder.WriteFile("Option.ini", "[SysOption]\r\nMemberPortNo=0\r\n");
+    setenv("ENCODERSIM_DIR", folder.Dir().c_str(), 1);
+    {
+        TServiceApplication service(folder.Dir(), smMember);
+        service.InstallMemberProvider(std::make_unique<FakeMember>());
+        TMainForm main(service);
+        EXPECT_FALSE(main.JournalAction->isVisible());
+    }
+    unsetenv("ENCODERSIM_DIR");
 }
 
 }  // namespace
