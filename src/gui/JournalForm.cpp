@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QGridLayout>
@@ -98,10 +99,9 @@ TJournalForm::TJournalForm(std::string databasePath, QWidget* parent)
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setWordWrap(false);
-    // Fixed row heights: the view never asks a row's contents to place it.
+    // Fixed row heights (SizeColumns): the view never asks a row's contents to place it.
     Table->verticalHeader()->hide();
     Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 8);
     Table->horizontalHeader()->setStretchLastSection(true);
     CountLabel = new QLabel(this);
     CountLabel->setObjectName("CountLabel");
@@ -133,7 +133,8 @@ TJournalForm::TJournalForm(std::string databasePath, QWidget* parent)
     layout->addWidget(MessageLabel);
     layout->addWidget(Table, 1);
     layout->addWidget(CountLabel);
-    resize(960, 560);
+    SizeColumns();
+    resize(1100, 560);
 
     ChooseExportFile = [this](const QString& suggested) {
         return QFileDialog::getSaveFileName(this, tr("导出发卡记录"), suggested,
@@ -189,7 +190,7 @@ void TJournalForm::Open() {
     }
     model_ = new TJournalModel(std::move(query), this);
     Table->setModel(model_);
-    SizeColumns();
+    SizeColumns();  // the sections exist now
     connect(model_, &TJournalModel::Counted, this,
             [this](int rows) { CountLabel->setText(tr("共 %1 条").arg(rows)); });
     connect(model_, &TJournalModel::Failed, this, &TJournalForm::ShowProblem);
@@ -216,7 +217,18 @@ void TJournalForm::ShowProblem(const QString& text) {
     ExportBtn->setEnabled(model_ != nullptr);
 }
 
+void TJournalForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        SizeColumns();
+    }
+}
+
 void TJournalForm::SizeColumns() {
+    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 8);
+    if (!model_) {
+        return;
+    }
     // Wide enough for the header and a typical value, measured in the window's font: measuring
     // the rows themselves would read them all.
     const QString samples[TJournalModel::kColumnCount] = {
@@ -238,7 +250,7 @@ void TJournalForm::SizeColumns() {
         const QString title = model_->headerData(column, Qt::Horizontal).toString();
         header->resizeSection(column, std::max(values.horizontalAdvance(samples[column]),
                                                titles.horizontalAdvance(title)) +
-                                          3 * values.averageCharWidth() + 8);
+                                          values.averageCharWidth() + 12);
     }
 }
 

@@ -54,6 +54,9 @@ public:
     // The filter the fields say.
     TJournalFilter FieldsFilter() const;
 
+protected:
+    void changeEvent(QEvent* event) override;  // a new font sizes rows and columns again
+
 private:
     void Open();
     void Refresh();

@@ -14,10 +14,12 @@
 #include "support/TestClient.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,6 +111,48 @@ TEST_F(JournalFormTest, ShowsEveryCardNewestFirstWithChineseHeadersAndItsCount) 
                               "2008-12-03 12:00:00", "否", "张三", "2008-12-01 09:00:00"}));
     EXPECT_EQ(RowTexts(model, 2)[4], QString());             // C4: an unknown time is empty
     EXPECT_EQ(RowTexts(model, 3)[7], QStringLiteral("是"));  // C3, a duplicate
+}
+
+// At twice the font every control still shows its whole text and none covers another.
+TEST_F(JournalFormTest, LargerFontLaysOutWithoutOverlap) {
+    TJournalForm form(Store());
+    QFont font = form.font();
+    font.setPointSizeF(font.pointSizeF() * 2);
+    form.setFont(font);
+    form.show();
+    ShownCards(form);
+    QApplication::processEvents();
+
+    std::vector<QWidget*> controls = {form.RoomEdit,  form.GuestEdit,  form.KindCombo,
+                                      form.FromCheck, form.FromEdit,   form.ToCheck,
+                                      form.ToEdit,    form.RefreshBtn, form.ExportBtn,
+                                      form.Table,     form.CountLabel};
+    for (QLabel* label : form.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (label->isVisible() && label != form.CountLabel) {
+            controls.push_back(label);
+        }
+    }
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const QWidget& control = *controls[i];
+        EXPECT_GE(control.width(), control.minimumSizeHint().width())
+            << control.objectName().toStdString();
+        EXPECT_GE(control.height(), control.minimumSizeHint().height())
+            << control.objectName().toStdString();
+        EXPECT_TRUE(form.rect().contains(control.geometry())) << control.objectName().toStdString();
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            EXPECT_FALSE(control.geometry().intersects(controls[j]->geometry()))
+                << control.objectName().toStdString() << " and "
+                << controls[j]->objectName().toStdString();
+        }
+    }
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(form.RefreshBtn),
+                                    static_cast<QAbstractButton*>(form.ExportBtn)}) {
+        EXPECT_GT(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+    }
+    EXPECT_GE(form.Table->rowHeight(0), form.Table->fontMetrics().height());
+    const int header = form.Table->horizontalHeader()->sectionSize(8);
+    EXPECT_GE(header, form.Table->horizontalHeader()->fontMetrics().horizontalAdvance(
+                          QStringLiteral("客人姓名")));
 }
 
 struct FilterCase {
