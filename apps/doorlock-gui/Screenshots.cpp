@@ -6,10 +6,13 @@
 #include "gui/ChangePasswordForm.h"
 #include "gui/CheckPasswordForm.h"
 #include "gui/DoorlockTestForm.h"
+#include "gui/JournalForm.h"
+#include "gui/JournalModel.h"
 #include "gui/MainForm.h"
 #include "gui/MemberTestForm.h"
 #include "gui/OptionForm.h"
 #include "gui/TrafficView.h"
+#include "host/files/ProgramDirectory.h"
 #include "service/ServiceApplication.h"
 
 #include <arpa/inet.h>
@@ -26,7 +29,9 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <string>
 
@@ -127,6 +132,56 @@ int MakeTraffic(TMainForm& form, TServiceApplication& service, uint16_t fiasPort
     return fias;
 }
 
+// A journal of a dozen cards, written as the server writes them: through the record store, in a
+// job on the encoder queue.
+void AddSampleCards(TServiceApplication& service) {
+    struct Card {
+        const char* room;
+        const char* guest;
+        bool copy;
+    };
+    const Card cards[] = {
+        {"010101", "张三", false},       {"010102", "李四", false},
+        {"010101", "张三", true},        {"010205", "王芳", false},
+        {"020301", "John Smith", false}, {"020302", "陈静", false},
+        {"010205", "王芳", true},        {"030108", "刘洋", false},
+        {"030110", "欧阳明", false},     {"020301", "John Smith", true},
+        {"010306", "赵敏", false},       {"030108", "刘洋", true},
+    };
+    std::promise<void> done;
+    service.Host().Queue.Submit([&] {
+        TDoorlockRecordManager& store = service.RecordStore();
+        int minute = 0;
+        for (const Card& card : cards) {
+            const int n = minute / 50;
+            const TDateTime checkIn = EncodeDateTime({2024, 5, 6 + n, 14, 0, 0});
+            const TDateTime issued = EncodeDateTime({2024, 5, 6 + n, 14, 5 + minute % 50, 0});
+            store.AddIssueCardRecord(
+                "REG-" + std::to_string(2400 + minute), std::to_string(1001 + minute), card.room, 1,
+                card.copy ? checkIn : 0, checkIn, EncodeDateTime({2024, 5, 8 + n, 12, 0, 0}),
+                card.copy, card.guest, issued);
+            minute += 7;
+        }
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+// Waits until the journal window has read every row it holds.
+void WaitForJournal(TJournalForm& journal) {
+    journal.show();
+    QElapsedTimer waited;
+    waited.start();
+    const auto read = [&journal] {
+        const TJournalModel* model = journal.Model();
+        return model && !model->Counting() &&
+               (model->rowCount() == 0 || model->Row(model->rowCount() - 1));
+    };
+    while (!read() && waited.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,8 +200,17 @@ int main(int argc, char** argv) {
     std::ofstream(dir + "Option.ini") << "[SysOption]\r\nDoorlockPortNo=0\r\n"
                                       << "[DoorlockOption]\r\nSaveDoorlockRecord=1\r\n"
                                       << "[Fias]\r\nMode=2\r\nPort=" << fiasPort << "\r\n";
+    // The empty record store the build makes beside the programs.
+    std::error_code copyError;
+    std::filesystem::copy_file(ProgramDirectory() + "Client.db", dir + "Client.db", copyError);
+    if (copyError) {
+        std::cerr << "cannot copy " << ProgramDirectory() << "Client.db: " << copyError.message()
+                  << '\n';
+        return 1;
+    }
     setenv("ENCODERSIM_DIR", dir.c_str(), 1);
     TServiceApplication service(dir, smDoorlock);
+    AddSampleCards(service);
 
     {
         TMainForm mainForm(service);
@@ -185,6 +249,9 @@ int main(int argc, char** argv) {
         QMessageBox notice(QMessageBox::Information, QString::fromUtf8(kMessageCaption),
                            QString::fromUtf8(kPasswordChangedText), QMessageBox::Ok);
         Save(notice, out, "message");
+        TJournalForm journal(dir + "Client.db", &mainForm);
+        WaitForJournal(journal);
+        Save(journal, out, "journal");
     }
     return 0;
 }

@@ -8,8 +8,6 @@
 #include "doorlock/SqliteJournalQuery.h"
 #include "host/files/ProgramDirectory.h"
 
-#include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -128,41 +126,6 @@ Options ParseArguments(const std::vector<std::string>& args) {
     return options;
 }
 
-// Writes the export to the stream; a failure of the stream is told as one of the output's name.
-void Export(TJournalQuery& query, const TJournalFilter& filter, std::ostream& out,
-            const std::string& name) {
-    try {
-        ExportJournalCsv(query, filter, out);
-        out.flush();
-    } catch (const std::exception&) {
-        if (out) {
-            throw;  // the store's failure, which names the store
-        }
-    }
-    if (!out) {
-        throw std::runtime_error(name + ": cannot be written");
-    }
-}
-
-// Writes the export to the file, which is removed again when it could not be written whole.
-void ExportToFile(TJournalQuery& query, const TJournalFilter& filter, const std::string& path) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        throw std::runtime_error(path + ": cannot be written");
-    }
-    try {
-        Export(query, filter, file, path);
-        file.close();
-        if (!file) {
-            throw std::runtime_error(path + ": cannot be written");
-        }
-    } catch (...) {
-        file.close();
-        std::remove(path.c_str());
-        throw;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,9 +152,9 @@ int main(int argc, char** argv) {
         }
         TSqliteJournalQuery query(directory + "Client.db");
         if (options.output) {
-            ExportToFile(query, options.filter, *options.output);
+            WriteJournalCsvFile(query, options.filter, *options.output);
         } else {
-            Export(query, options.filter, std::cout, "standard output");
+            WriteJournalCsv(query, options.filter, std::cout, "standard output");
         }
         return 0;
     } catch (const std::exception& error) {

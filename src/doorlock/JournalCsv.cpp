@@ -1,5 +1,7 @@
 #include "doorlock/JournalCsv.h"
 
+#include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 
@@ -75,5 +77,42 @@ size_t ExportJournalCsv(TJournalQuery& query, const TJournalFilter& filter, std:
         if (rows.size() < pageSize) {
             return written;
         }
+    }
+}
+
+size_t WriteJournalCsv(TJournalQuery& query, const TJournalFilter& filter, std::ostream& out,
+                       const std::string& name) {
+    size_t written = 0;
+    try {
+        written = ExportJournalCsv(query, filter, out);
+        out.flush();
+    } catch (const std::exception&) {
+        if (out) {
+            throw;  // the store's failure, which names the store
+        }
+    }
+    if (!out) {
+        throw std::runtime_error(name + ": cannot be written");
+    }
+    return written;
+}
+
+size_t WriteJournalCsvFile(TJournalQuery& query, const TJournalFilter& filter,
+                           const std::string& path) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        throw std::runtime_error(path + ": cannot be written");
+    }
+    try {
+        const size_t written = WriteJournalCsv(query, filter, file, path);
+        file.close();
+        if (!file) {
+            throw std::runtime_error(path + ": cannot be written");
+        }
+        return written;
+    } catch (...) {
+        file.close();
+        std::remove(path.c_str());
+        throw;
     }
 }

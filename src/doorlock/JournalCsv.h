@@ -31,3 +31,14 @@ std::string CsvText(std::string_view text);
 // and std::runtime_error when out fails.
 size_t ExportJournalCsv(TJournalQuery& query, const TJournalFilter& filter, std::ostream& out,
                         size_t pageSize = kJournalExportPageSize);
+
+// ExportJournalCsv to the stream, flushed; the number of rows. A failure of the stream throws
+// std::runtime_error "<name>: cannot be written"; a failure of the store throws what the query
+// throws.
+size_t WriteJournalCsv(TJournalQuery& query, const TJournalFilter& filter, std::ostream& out,
+                       const std::string& name);
+
+// WriteJournalCsv to the file at the path, replacing it; the number of rows. A file that could not
+// be written whole is removed again, and the error names it.
+size_t WriteJournalCsvFile(TJournalQuery& query, const TJournalFilter& filter,
+                           const std::string& path);

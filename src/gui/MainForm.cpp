@@ -4,6 +4,7 @@
 #include "gui/ChangePasswordForm.h"
 #include "gui/CheckPasswordForm.h"
 #include "gui/DoorlockTestForm.h"
+#include "gui/JournalForm.h"
 #include "gui/MemberTestForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/QueuedStep.h"
@@ -83,12 +84,16 @@ void TMainForm::BuildActions() {
     AboutAction = action("AboutAction", "关于(&A)...", QStyle::SP_MessageBoxInformation);
     ExitAction = action("ExitAction", "退出(&X)", QStyle::SP_DialogCloseButton);
     TestAction = action("TestAction", "测试(&T)", QStyle::SP_CustomBase);
+    JournalAction = action("JournalAction", "", QStyle::SP_FileDialogContentsView);
+    JournalAction->setText(tr("发卡记录(&J)"));
+    JournalAction->setVisible(service_.Host().Mode == smDoorlock);  // the only mode with a journal
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     file->addAction(ExitAction);
     QMenu* tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
     tools->addAction(OptionAction);
     tools->addAction(TestAction);
+    tools->addAction(JournalAction);
     tools->addSeparator();
     tools->addAction(ChangePasswordAction);
     QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
@@ -100,6 +105,7 @@ void TMainForm::BuildActions() {
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolBar->addAction(OptionAction);
     toolBar->addAction(ChangePasswordAction);
+    toolBar->addAction(JournalAction);
     toolBar->addSeparator();
     toolBar->addAction(AboutAction);
     toolBar->addSeparator();
@@ -111,6 +117,10 @@ void TMainForm::BuildActions() {
             &TMainForm::ChangePasswordActionExecute);
     connect(AboutAction, &QAction::triggered, this, [this] { ShowAbout(service_.Host().Mode); });
     connect(TestAction, &QAction::triggered, this, &TMainForm::TestActionExecute);
+    // No password, as for Test: the journal window only reads the store.
+    connect(JournalAction, &QAction::triggered, this, [this] {
+        ShowJournalForm(*this, service_.Host().DataDirectory + TDoorlockRecordManager::kFileName);
+    });
 }
 
 void TMainForm::AppendInfo(const std::string& line) {

@@ -28,6 +28,7 @@ public:
     QAction* ChangePasswordAction;
     QAction* AboutAction;
     QAction* TestAction;
+    QAction* JournalAction;
 
 protected:
     void closeEvent(QCloseEvent* event) override;  // FormCloseQuery

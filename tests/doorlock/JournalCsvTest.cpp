@@ -129,4 +129,27 @@ TEST(JournalCsvExportTest, AFailingStreamIsAnError) {
     EXPECT_THROW(ExportJournalCsv(query, {}, out), std::runtime_error);
 }
 
+TEST(JournalCsvExportTest, FileHoldsWhatTheStreamGetsAndAFileNotWrittenIsNamedAndGone) {
+    Sandbox folder;
+    CreateRecordStore(folder.Path("Client.db"));
+    QueryDatabase(folder.Path("Client.db"),
+                  "insert into T_IssueCardRecord(CardNo, GuestName, IsCopy, OpratingTime) values "
+                  "('1', '张三', 0, '2008-12-01 10:00:00.000'), ('2', 'Li', 1, NULL)");
+    TSqliteJournalQuery query(folder.Path("Client.db"));
+    std::ostringstream out;
+    EXPECT_EQ(WriteJournalCsv(query, {}, out, "standard output"), 2u);
+    folder.WriteFile("old.csv", std::string(1000, 'x'));
+    EXPECT_EQ(WriteJournalCsvFile(query, {}, folder.Path("old.csv")), 2u);
+    EXPECT_EQ(folder.ReadFile("old.csv"), out.str());
+
+    const std::string missing = folder.Path("gone/out.csv");
+    try {
+        WriteJournalCsvFile(query, {}, missing);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), missing + ": cannot be written");
+    }
+    EXPECT_FALSE(folder.Exists("gone/out.csv"));
+}
+
 }  // namespace
