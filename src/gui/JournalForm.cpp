@@ -232,16 +232,11 @@ void TJournalForm::SizeColumns() {
     // Wide enough for the header and a typical value, measured in the window's font: measuring
     // the rows themselves would read them all.
     const QString samples[TJournalModel::kColumnCount] = {
-        QStringLiteral("REG-000000"),
-        QStringLiteral("00000000"),
-        QStringLiteral("000000"),
-        QStringLiteral("00"),
-        QStringLiteral("0000-00-00 00:00:00"),
-        QStringLiteral("0000-00-00 00:00:00"),
-        QStringLiteral("0000-00-00 00:00:00"),
-        QStringLiteral("否"),
-        QStringLiteral("欧阳某某某"),
-        QStringLiteral("0000-00-00 00:00:00"),
+        QStringLiteral("REG-000000"),          QStringLiteral("0000000000"),
+        QStringLiteral("0000000000"),          QStringLiteral("00"),
+        QStringLiteral("0000-00-00 00:00:00"), QStringLiteral("0000-00-00 00:00:00"),
+        QStringLiteral("0000-00-00 00:00:00"), QStringLiteral("否"),
+        QStringLiteral("欧阳某某某"),          QStringLiteral("0000-00-00 00:00:00"),
     };
     QHeaderView* header = Table->horizontalHeader();
     const QFontMetrics values = Table->fontMetrics();
