@@ -83,17 +83,8 @@ TEST_F(TrafficViewTest, RequestsOverTcpAppearWithTheirOutcomeNewestLast) {
 TEST_F(TrafficViewTest, RequestsWithoutAReplyAndDroppedOnesShowWhy) {
     Start();
     EXPECT_EQ(Request("<DoorRequest type=\"Unknown\"/>"), "");
-    // A client that gives up while its request waits behind another job.
-    std::promise<void> release;
-    service->Host().Queue.Submit([released = release.get_future().share()] { released.wait(); });
-    {
-        TestClient client(service->Host().ListeningPort());
-        client.Send(IssueCardRequest("01", "0") + '\0');
-        std::this_thread::sleep_for(100ms);
-        client.Reset();
-        std::this_thread::sleep_for(100ms);
-    }
-    release.set_value();
+    SendAndGiveUpWhileQueued(service->Host().Queue, service->Host().ListeningPort(),
+                             IssueCardRequest("01", "0") + '\0');
     ASSERT_TRUE(WaitForRows(2));
     EXPECT_EQ(Cell(0, TColumn::Type), QStringLiteral("Unknown"));
     EXPECT_EQ(Cell(0, TColumn::Result), QString());

@@ -39,18 +39,8 @@ TEST_F(ServiceTrafficTest, AnsweredXmlRequestsShowTheirOutcome) {
 TEST_F(ServiceTrafficTest, RequestsWithoutAReplyAndDroppedOnesSayWhy) {
     Start();
     EXPECT_EQ(Send("<DoorRequest type=\"Unknown\"/>"), "(none)");
-    // A client that gives up while its request waits behind another job.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    service->Host().Queue.Submit([released] { released.wait(); });
-    {
-        TestClient client(service->Host().ListeningPort());
-        client.Send(IssueCardRequest("01", "0") + '\0');
-        std::this_thread::sleep_for(100ms);
-        client.Reset();
-        std::this_thread::sleep_for(100ms);
-    }
-    release.set_value();
+    SendAndGiveUpWhileQueued(service->Host().Queue, service->Host().ListeningPort(),
+                             IssueCardRequest("01", "0") + '\0');
     OnQueue([] { return 0; });  // the dropped job has been dealt with
     const auto events = Events();
     ASSERT_EQ(events.size(), 2u);

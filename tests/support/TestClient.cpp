@@ -1,5 +1,7 @@
 #include "support/TestClient.h"
 
+#include "host/queue/EncoderQueue.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,7 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -143,4 +147,18 @@ uint16_t FreePort() {
     uint16_t port = 0;
     close(BoundSocket(INADDR_LOOPBACK, 0, port));
     return port;
+}
+
+void SendAndGiveUpWhileQueued(TEncoderQueue& queue, uint16_t port, std::string_view bytes) {
+    using namespace std::chrono_literals;
+    std::promise<void> release;
+    queue.Submit([released = release.get_future().share()] { released.wait(); });
+    {
+        TestClient client(port);
+        client.Send(bytes);
+        std::this_thread::sleep_for(100ms);  // the request reaches the queue
+        client.Reset();
+        std::this_thread::sleep_for(100ms);  // the server sees the client go while the job waits
+    }
+    release.set_value();
 }

@@ -37,6 +37,12 @@ private:
     int fd_ = -1;
 };
 
+class TEncoderQueue;
+
+// A client that gives up while its request waits: sends the bytes while another job holds the
+// queue, resets the connection, then lets the queue go on.
+void SendAndGiveUpWhileQueued(TEncoderQueue& queue, uint16_t port, std::string_view bytes);
+
 // Sends the bytes on a fresh connection and returns all the server sent back.
 std::string Exchange(uint16_t port, std::string_view bytes);
 
