@@ -15,12 +15,25 @@ struct TestCardTimes {
 // The two date-time fields as the dialog opens, "YYYY-MM-DD HH:NN:SS".
 TestCardTimes DefaultTestCardTimes(TDateTime now);
 
+// One step of the dialog as its status line tells it.
+struct TTestStep {
+    bool ok = false;
+    int64_t cardNo = 0;  // after a write or a read
+    std::string text;  // "写卡成功, 卡号 1001", "读卡失败 (编码器代码 FFFF0002)", ...
+};
+
+// The outcome of a step on the encoder: its name, success, the card number when there is one,
+// else the encoder library's code of the failure.
+TTestStep TestStepOutcome(const std::string& step, bool ok, const TBaseDoorlock* driver,
+                          int64_t cardNo = 0);
+
 // "写卡": a guest card named "Test" with no register id, the typed times as they are (no delays),
 // under the same start-time and record-store rules as an IssueCard request. A time that does not
 // parse throws std::invalid_argument before anything reaches the encoder or the store.
-bool WriteTestCard(const TDoorlockServices& services, const std::string& buildingCode,
-                   const std::string& floorCode, const std::string& roomNo,
-                   const std::string& checkInText, const std::string& checkOutText, bool isCopy);
+TTestStep WriteTestCard(const TDoorlockServices& services, const std::string& buildingCode,
+                        const std::string& floorCode, const std::string& roomNo,
+                        const std::string& checkInText, const std::string& checkOutText,
+                        bool isCopy);
 
-// "读卡": the card number, 0 when the read failed or there is no encoder.
-int64_t ReadTestCard(const TDoorlockServices& services);
+// "读卡": the card number is 0 when the read failed or there is no encoder.
+TTestStep ReadTestCard(const TDoorlockServices& services);

@@ -39,46 +39,67 @@ TDoorlockTestForm::TDoorlockTestForm(std::function<TDoorlockServices()> services
     CardNoTxt = AddEdit(this, "CardNoTxt", "", {82, 298, 170, 24});
     ReadCardBtn = AddButton(this, "ReadCardBtn", "读卡", {280, 296, 100, 28});
     EraseCardBtn = AddButton(this, "EraseCardBtn", "销卡", {400, 296, 100, 28});
+    StatusTxt = AddLabel(this, "StatusTxt", "", {40, 350, 520, 24});
 
     // FormCreate: the stay runs from an hour ago to two days ahead.
     const TestCardTimes times = DefaultTestCardTimes(services_().clock.Now());
     CheckInDateTimeTxt->setText(QString::fromStdString(times.checkIn));
     CheckOutDateTimeTxt->setText(QString::fromStdString(times.checkOut));
 
-    const auto withDriver = [this](auto operation) {
-        return [this, operation] {
-            RunQueued(*this, queue_, [services = services_, operation] {
-                if (TBaseDoorlock* driver = services().driver) {
-                    operation(*driver);
-                }
-            });
+    const auto withDriver = [this](const char* step, auto operation) {
+        return [this, step, operation] {
+            RunQueued<TTestStep>(
+                *this, queue_,
+                [services = services_, step, operation] {
+                    TBaseDoorlock* driver = services().driver;
+                    const bool ok = driver && operation(*driver);
+                    return TestStepOutcome(step, ok, driver);
+                },
+                [this](const TTestStep& outcome) { ShowStep(outcome); });
         };
     };
     connect(OpenPortBtn, &QPushButton::clicked, this,
-            withDriver([](TBaseDoorlock& d) { d.Open(); }));
+            withDriver("打开串口", [](TBaseDoorlock& d) { return d.Open(); }));
     connect(ClosePortBtn, &QPushButton::clicked, this,
-            withDriver([](TBaseDoorlock& d) { d.Close(); }));
-    connect(beepBtn, &QPushButton::clicked, this, withDriver([](TBaseDoorlock& d) { d.Beep(); }));
+            withDriver("关闭串口", [](TBaseDoorlock& d) { return d.Close(); }));
+    connect(beepBtn, &QPushButton::clicked, this, withDriver("Beep", [](TBaseDoorlock& d) {
+                d.Beep();
+                return true;
+            }));
     connect(EraseCardBtn, &QPushButton::clicked, this,
-            withDriver([](TBaseDoorlock& d) { d.EraseCard(); }));
+            withDriver("销卡", [](TBaseDoorlock& d) { return d.EraseCard(); }));
     connect(ReadCardBtn, &QPushButton::clicked, this, &TDoorlockTestForm::ReadCardBtnClick);
     connect(WriteCardBtn, &QPushButton::clicked, this, &TDoorlockTestForm::WriteCardBtnClick);
 }
 
+void TDoorlockTestForm::ShowStep(const TTestStep& step) {
+    StatusTxt->setText(QString::fromStdString(step.text));
+    StatusTxt->setStyleSheet(step.ok ? QString() : QStringLiteral("color: #b00020"));
+}
+
 void TDoorlockTestForm::ReadCardBtnClick() {
-    RunQueued<int64_t>(
+    RunQueued<TTestStep>(
         *this, queue_, [services = services_] { return ReadTestCard(services()); },
-        [this](const int64_t& cardNo) { CardNoTxt->setText(QString::number(cardNo)); });
+        [this](const TTestStep& step) {
+            CardNoTxt->setText(QString::number(step.cardNo));
+            ShowStep(step);
+        });
 }
 
 void TDoorlockTestForm::WriteCardBtnClick() {
-    RunQueued(
+    RunQueued<TTestStep>(
         *this, queue_,
         [services = services_, building = RoomBuildingCodeTxt->text().toStdString(),
          floor = RoomFloorCodeTxt->text().toStdString(), room = RoomNoTxt->text().toStdString(),
          checkIn = CheckInDateTimeTxt->text().toStdString(),
          checkOut = CheckOutDateTimeTxt->text().toStdString(), copy = IsCopyCheckBox->isChecked()] {
-            WriteTestCard(services(), building, floor, room, checkIn, checkOut, copy);
+            return WriteTestCard(services(), building, floor, room, checkIn, checkOut, copy);
+        },
+        [this](const TTestStep& step) {
+            if (step.ok) {
+                CardNoTxt->setText(QString::number(step.cardNo));
+            }
+            ShowStep(step);
         });
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "doorlock/DoorlockServices.h"
+#include "doorlock/DoorlockTestCard.h"
 
 #include <QDialog>
 
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class TEncoderQueue;
@@ -31,8 +33,11 @@ public:
     QLineEdit* CardNoTxt;
     QPushButton* ReadCardBtn;
     QPushButton* EraseCardBtn;
+    // The outcome of the last step: success, the card number, or the encoder's code.
+    QLabel* StatusTxt;
 
 private:
+    void ShowStep(const TTestStep& step);
     void WriteCardBtnClick();
     void ReadCardBtnClick();
 

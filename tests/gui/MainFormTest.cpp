@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -188,8 +189,16 @@ TEST_F(MainFormTest, TestDialogWritesAndReadsTheSimulatedCard) {
             form.CheckInDateTimeTxt->setText("2008-12-01 14:05:00");
             form.CheckOutDateTimeTxt->setText("2008-12-03 12:00:00");
             ClickAndWait(form.WriteCardBtn);  // no dialog: clicked at once
-            ClickAndWait(form.ReadCardBtn);
+            EXPECT_EQ(form.StatusTxt->text(), QStringLiteral("写卡成功, 卡号 1001"));
             EXPECT_EQ(form.CardNoTxt->text(), QStringLiteral("1001"));
+            ClickAndWait(form.EraseCardBtn);
+            EXPECT_EQ(form.StatusTxt->text(), QStringLiteral("销卡成功"));
+            ClickAndWait(form.ReadCardBtn);
+            EXPECT_EQ(form.StatusTxt->text(), QStringLiteral("读卡失败 (编码器代码 FFFF0003)"));
+            ClickAndWait(form.WriteCardBtn);
+            ClickAndWait(form.ReadCardBtn);
+            EXPECT_EQ(form.StatusTxt->text(), QStringLiteral("读卡成功, 卡号 1002"));
+            EXPECT_EQ(form.CardNoTxt->text(), QStringLiteral("1002"));
             form.CheckOutDateTimeTxt->setText("2008-13-01 12:00:00");
             ClickLater(form.WriteCardBtn);
         }))
@@ -205,7 +214,7 @@ TEST_F(MainFormTest, TestDialogWritesAndReadsTheSimulatedCard) {
         writes += line.starts_with(
             "NewKey\t1\t3031\tNULL\t323030383132303131343035323030383132303331323030\t54657374");
     }
-    EXPECT_EQ(writes, 1);  // the bad date reached nothing
+    EXPECT_EQ(writes, 2);  // the bad date reached nothing
 }
 
 // A click while a PMS request holds the encoder waits its turn without freezing the window, and
