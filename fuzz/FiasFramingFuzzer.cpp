@@ -1,7 +1,8 @@
 // The FIAS link's framing and records. The bytes reach a framer whole and, in a second one, in
 // pieces of varying size, as reads from a socket would: both must give the same frames. Every
 // record must format without an error and read back as itself; framed on a link again it must
-// come back whole; a frame's log text has no control characters and is bounded.
+// come back whole; a frame's log text has no control characters and is bounded (a cut one ends
+// in "...").
 //
 // Input: one byte of switches (bit 0: GBK instead of UTF-8; bits 1-3: the piece size less one),
 // then the bytes received.
@@ -22,7 +23,8 @@ bool SameFrames(const std::vector<TFiasFramer::TFrame>& a,
 }
 
 void CheckFrame(const TFiasFramer::TFrame& frame, TFiasEncoding encoding) {
-    Require(frame.text.size() <= kMaxLoggedFiasText, "a frame's log text is over its bound");
+    // A cut text ends in "...".
+    Require(frame.text.size() <= kMaxLoggedFiasText + 3, "a frame's log text is over its bound");
     Require(std::none_of(frame.text.begin(), frame.text.end(),
                          [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
             "a frame's log text holds a control character");
