@@ -1,6 +1,7 @@
 #include "FiasArguments.h"
 
 #include "fias/FiasDates.h"
+#include "host/text/ClockTime.h"
 #include "host/text/WholeNumber.h"
 
 #include <algorithm>
@@ -47,14 +48,6 @@ constexpr FieldOption kFieldOptions[] = {
 
 bool AreDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool IsClockTime(std::string_view text) {
-    if (text.size() != 5 || text[2] != ':' || !AreDigits(text.substr(0, 2)) ||
-        !AreDigits(text.substr(3))) {
-        return false;
-    }
-    return (text[0] - '0') * 10 + (text[1] - '0') < 24 && text[3] < '6';
 }
 
 // Digits only: ParseWholeNumber would also take blanks and a sign.
@@ -143,8 +136,12 @@ std::optional<FiasCall> ParseFiasArguments(const std::vector<std::string>& args,
             return fail(std::string(name) + " takes a date YYMMDD, not " + value);
         }
     }
-    if (!call.fields.time.empty() && !IsClockTime(call.fields.time)) {
-        return fail("--time takes a time HH:MM, not " + call.fields.time);
+    if (!call.fields.time.empty()) {
+        const auto minutes = ParseClockMinutes(call.fields.time);
+        if (!minutes) {
+            return fail("--time takes a time HH:MM, not " + call.fields.time);
+        }
+        call.fields.time = FormatClockMinutes(*minutes);
     }
     if (!port.empty()) {
         const auto number = PositiveNumber(port);

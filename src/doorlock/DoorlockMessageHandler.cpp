@@ -92,6 +92,12 @@ void TDoorlockMessageHandler::Serve(TConnection& connection, const TXmlNode& roo
     TLogFile& log = services_.log;
     TDoorlockResponse response;
     log.WriteLog("执行操作->");
+    servedType_ = type;
+    if (type == "IssueCard") {
+        for (int position = 2; position <= 4 && root.Child(position).Exists(); ++position) {
+            servedRoom_ += root.Child(position).Text();
+        }
+    }
 
     if (type == "IssueCard") {
         int64_t cardNo = 0;
@@ -178,19 +184,10 @@ std::string TDoorlockMessageHandler::RequestType(const std::string& request) con
 TExchangeFacts TDoorlockMessageHandler::Facts(const std::string& request,
                                               const std::string& reply) const {
     TExchangeFacts facts;
-    facts.type = RequestTypeOf(request);
+    // A request that did not parse was never served; its type is what can be read of it.
+    facts.type = servedType_.empty() ? RequestTypeOf(request) : servedType_;
+    facts.room = servedRoom_;
     facts.noReplyReason = noReply_;
-    if (facts.type == "IssueCard") {
-        try {
-            const TXmlDocument document = LoadRequest(request);
-            const TXmlNode root = document.Root();
-            for (int position = 2; position <= 4 && root.Child(position).Exists(); ++position) {
-                facts.room += root.Child(position).Text();
-            }
-        } catch (...) {
-            // A request that does not read has no room to show.
-        }
-    }
     if (!reply.empty()) {
         facts.result = ReplyChildText(reply, 1);
         facts.cardNo = ReplyChildText(reply, 3);

@@ -51,4 +51,6 @@ private:
 
     TDoorlockServices services_;
     std::string noReply_;  // why the request got no reply, when it got none
+    std::string servedType_;
+    std::string servedRoom_;  // of an IssueCard: building, floor and room codes
 };

@@ -1,12 +1,12 @@
 #include "fias/FiasKeyDesk.h"
 
 #include "fias/FiasDates.h"
+#include "host/text/ClockTime.h"
 
 #include "lock/AdelV91Doorlock.h"
 #include "lock/LockDll.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -24,9 +24,7 @@ std::string ResultText(const std::string& text) {
 
 std::string ClockText(TDateTime value) {
     const DateTimeParts parts = DecodeDateTime(value);
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", parts.hour % 100, parts.minute % 100);
-    return text;
+    return FormatClockMinutes(parts.hour * 60 + parts.minute);
 }
 
 TDateTime StartOfDay(TDateTime value) {

@@ -5,6 +5,7 @@
 #include "host/settings/Option.h"
 #include "host/settings/ProfileFile.h"
 #include "host/settings/SysOption.h"
+#include "host/text/ClockTime.h"
 
 #include <strings.h>
 

@@ -84,12 +84,12 @@ TEST_F(DoorlockClientFiasTest, IssueReadCopyAndCheckOutAgainstTheServerInMode2) 
     };
     const Case cases[] = {
         {{"issue", "--room", "0101", "--guest", "Zhang", "--register-id", "4711", "--workstation",
-          "FO1", "--time", "11:00"},
+          "FO1", "--time", "9:05"},
          "KA|WSFO1|ASOK|CTKey made|G#4711|",
          {"$21001|"}},
         {{"read", "--workstation", "FO1"},
          "KZ|WSFO1|ASOK|CTRead OK|",
-         {"$21001|", "RN0101|", "G#4711|", "GNZhang|", "DT11:00|"}},
+         {"$21001|", "RN0101|", "G#4711|", "GNZhang|", "DT09:05|"}},
         {{"issue", "--room", "0101", "--copy"}, "KA|ASOK|CTDuplicate key made|", {"$2"}},
         {{"checkout", "--room", "0101", "--register-id", "4711"},
          "KA|ASOK|CTCheck-out noted, no card erased|G#4711|",

@@ -45,8 +45,5 @@ public:
     std::map<std::string, TLockRoom> RoomMap;
 };
 
-// "HH:MM" (one or two digits each) as minutes of the day.
-std::optional<int32_t> ParseClockMinutes(std::string_view text);
-std::string FormatClockMinutes(int32_t minutes);
 // "building,floor,room", each part trimmed of blanks; the room must not be empty.
 std::optional<TFiasOption::TLockRoom> ParseLockRoom(std::string_view text);
