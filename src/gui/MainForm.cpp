@@ -8,6 +8,7 @@
 #include "gui/MemberTestForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/QueuedStep.h"
+#include "gui/ServiceSettingsForm.h"
 #include "gui/ServiceStatus.h"
 #include "gui/TrafficView.h"
 #include "modes/PoliceMessageHandler.h"
@@ -84,6 +85,8 @@ void TMainForm::BuildActions() {
     AboutAction = action("AboutAction", "关于(&A)...", QStyle::SP_MessageBoxInformation);
     ExitAction = action("ExitAction", "退出(&X)", QStyle::SP_DialogCloseButton);
     TestAction = action("TestAction", "测试(&T)", QStyle::SP_CustomBase);
+    ServiceSettingsAction = action("ServiceSettingsAction", "", QStyle::SP_FileDialogListView);
+    ServiceSettingsAction->setText(tr("服务设置(&S)..."));
     JournalAction = action("JournalAction", "", QStyle::SP_FileDialogContentsView);
     JournalAction->setText(tr("发卡记录(&J)"));
     JournalAction->setVisible(service_.Host().Mode == smDoorlock);  // the only mode with a journal
@@ -92,6 +95,7 @@ void TMainForm::BuildActions() {
     file->addAction(ExitAction);
     QMenu* tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
     tools->addAction(OptionAction);
+    tools->addAction(ServiceSettingsAction);
     tools->addAction(TestAction);
     tools->addAction(JournalAction);
     tools->addSeparator();
@@ -104,6 +108,7 @@ void TMainForm::BuildActions() {
     toolBar->setMovable(false);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolBar->addAction(OptionAction);
+    toolBar->addAction(ServiceSettingsAction);
     toolBar->addAction(ChangePasswordAction);
     toolBar->addAction(JournalAction);
     toolBar->addSeparator();
@@ -113,6 +118,11 @@ void TMainForm::BuildActions() {
 
     connect(ExitAction, &QAction::triggered, this, &QWidget::close);
     connect(OptionAction, &QAction::triggered, this, &TMainForm::OptionActionExecute);
+    connect(ServiceSettingsAction, &QAction::triggered, this, [this] {
+        if (ShowCheckPassword(service_.Host().SysOption, this)) {
+            ShowServiceSettingsForm(service_.Host().SysOption, service_.Host().Queue, this);
+        }
+    });
     connect(ChangePasswordAction, &QAction::triggered, this,
             &TMainForm::ChangePasswordActionExecute);
     connect(AboutAction, &QAction::triggered, this, [this] { ShowAbout(service_.Host().Mode); });

@@ -10,7 +10,8 @@ class TTrafficView;
 
 // The main window: its creation starts the request server, its destruction stops it. It shows the
 // server's start and stop lines above the live traffic, and the service's state in the status bar.
-// Closing it, the options and the password change ask for the administrator password.
+// Closing it, the options, the service settings and the password change ask for the
+// administrator password.
 class TMainForm final : public QMainWindow {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
     TServiceStatus* Status;
     QAction* ExitAction;
     QAction* OptionAction;
+    QAction* ServiceSettingsAction;
     QAction* ChangePasswordAction;
     QAction* AboutAction;
     QAction* TestAction;

@@ -223,6 +223,22 @@ const KnownKey* Find(const ProfileEntry& entry) {
 
 }  // namespace
 
+std::optional<std::string> CheckSettingValue(const std::string& optionFile,
+                                             const std::string& section, const std::string& key,
+                                             const std::string& value, const TOption& option,
+                                             const TSysOption& sysOption) {
+    const KnownKey* known = Find(ProfileEntry{section, key, value});
+    if (!known || !known->check) {
+        return std::nullopt;
+    }
+    const auto problem = known->check(value, option, sysOption);
+    if (!problem) {
+        return std::nullopt;
+    }
+    return optionFile + " [" + section + "] " + key + "=" + (known->secret ? "***" : value) + ": " +
+           *problem;
+}
+
 std::vector<std::string> CheckSettings(const std::string& optionFile) {
     TOption option(optionFile);
     option.Load();
@@ -252,10 +268,9 @@ std::vector<std::string> CheckSettings(const std::string& optionFile) {
             findings.push_back(where + "未知的键 (拼写错误?), 不起作用");
         } else if (!entry.read) {
             findings.push_back(where + "重复, 不起作用 (以前面的为准)");
-        } else if (known->check) {
-            if (const auto problem = known->check(entry.value, option, sysOption)) {
-                findings.push_back(where + *problem);
-            }
+        } else if (const auto finding = CheckSettingValue(optionFile, entry.section, entry.key,
+                                                          entry.value, option, sysOption)) {
+            findings.push_back(*finding);
         }
     }
     return findings;

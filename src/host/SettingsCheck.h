@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@ class TSysOption;
 // its value and what is taken instead. A password's value is never shown. None for a missing
 // file: every setting then has its default.
 std::vector<std::string> CheckSettings(const std::string& optionFile);
+
+// The finding CheckSettings would give for this value of a known key, or nothing; the option and
+// sysOption as loaded give what is taken instead.
+std::optional<std::string> CheckSettingValue(const std::string& optionFile,
+                                             const std::string& section, const std::string& key,
+                                             const std::string& value, const TOption& option,
+                                             const TSysOption& sysOption);
 
 // The settings in force, one "[Section] Key=value" line each; the password only as set or not;
 // the FIAS link's only when it is on.
