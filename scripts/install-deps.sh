@@ -11,6 +11,7 @@ packages=(
   libpugixml-dev
   libsqlite3-dev sqlite3
   qt6-base-dev fonts-noto-cjk
+  qt6-tools-dev qt6-l10n-tools  # lupdate and lrelease: the windows' English
   clang-14 libclang-rt-14-dev llvm-14  # libFuzzer, and llvm-symbolizer to name sanitizer frames
   clang-format-14
   dpkg-dev file lintian systemd  # the Debian packages: dependencies, checks, the unit's check

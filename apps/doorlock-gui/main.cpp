@@ -1,11 +1,13 @@
 // doorlock-gui: the door-lock interface service with its administrator window.
 
 #include "gui/DoorlockGui.h"
+#include "gui/Translation.h"
 #include "host/files/ProgramDirectory.h"
 #include "host/net/ProcessLimits.h"
 #include "service/CommandLine.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <csignal>
 #include <iostream>
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
                                               commandLine, std::cout, std::cerr)) {
         return *status;
     }
+    InstallTranslation(application, QLocale::system());
     return RunDoorlockService(application, commandLine.dataDirectory.empty()
                                                ? ProgramDirectory()
                                                : commandLine.dataDirectory);

@@ -12,6 +12,7 @@ struct AboutTexts {
     std::string version;
     std::string copyright;
     std::string company;
+    std::string number;  // the version alone, for a window that words "版本" its own way
 };
 
 AboutTexts AboutTextsFor(TServiceMode mode);

@@ -15,17 +15,17 @@ struct TestCardTimes {
 // The two date-time fields as the dialog opens, "YYYY-MM-DD HH:NN:SS".
 TestCardTimes DefaultTestCardTimes(TDateTime now);
 
-// One step of the dialog as its status line tells it.
+// The outcome of one step of the dialog, for its status line.
 struct TTestStep {
     bool ok = false;
-    int64_t cardNo = 0;  // after a write or a read
-    std::string text;  // "写卡成功, 卡号 1001", "读卡失败 (编码器代码 FFFF0002)", ...
+    bool encoder = false;  // there was an encoder to ask
+    int64_t cardNo = 0;    // after a write or a read
+    std::string code;      // of a failure the encoder library reported: "FFFF0002"; else empty
 };
 
-// The outcome of a step on the encoder: its name, success, the card number when there is one,
-// else the encoder library's code of the failure.
-TTestStep TestStepOutcome(const std::string& step, bool ok, const TBaseDoorlock* driver,
-                          int64_t cardNo = 0);
+// The outcome of a step on the encoder: success, the card number when there is one, else the
+// encoder library's code of the failure.
+TTestStep TestStepOutcome(bool ok, const TBaseDoorlock* driver, int64_t cardNo = 0);
 
 // "写卡": a guest card named "Test" with no register id, the typed times as they are (no delays),
 // under the same start-time and record-store rules as an IssueCard request. A time that does not

@@ -2,12 +2,15 @@
 
 #include "admin/AboutBox.h"
 #include "gui/KeysIcon.h"
+#include "gui/ShownText.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -22,10 +25,9 @@ QPixmap DecorativePicture(QSize size) {
     return pixmap;
 }
 
-QLabel* TextLabel(QWidget* parent, const char* name, const std::string& text, QPoint at) {
-    auto* label = new QLabel(QString::fromStdString(text), parent);
+QLabel* TextLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->move(at);
     return label;
 }
 
@@ -33,31 +35,48 @@ QLabel* TextLabel(QWidget* parent, const char* name, const std::string& text, QP
 
 TAboutForm::TAboutForm(TServiceMode mode) : QDialog(nullptr) {
     setObjectName("AboutForm");
-    setFixedSize(413, 262);
+    resize(413, 262);  // the layout may ask for more
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     QFont dialogFont(QStringLiteral("SimSun"));
     dialogFont.setPixelSize(12);
     setFont(dialogFont);
 
     const AboutTexts texts = AboutTextsFor(mode);
-    setWindowTitle(QString::fromStdString(texts.caption));
+    const QString title = ShownText(texts.title);
+    setWindowTitle(tr("关于 %1").arg(title));
     auto* image = new QLabel(this);
     image->setObjectName("Image1");
-    image->setGeometry(12, 12, 132, 238);
     image->setPixmap(DecorativePicture({132, 238}));
-    lblAppTitle = TextLabel(this, "lblAppTitle", texts.title, {156, 16});
-    lblVersion = TextLabel(this, "lblVersion", texts.version, {156, 35});
-    lblCopyright = TextLabel(this, "lblCopyright", texts.copyright, {156, 53});
-    lblCompany = TextLabel(this, "lblCompany", texts.company, {156, 72});
+    image->setAlignment(Qt::AlignTop);
+    lblAppTitle = TextLabel(this, "lblAppTitle", title);
+    lblVersion =
+        TextLabel(this, "lblVersion", tr("版本 %1").arg(QString::fromStdString(texts.number)));
+    lblCopyright = TextLabel(this, "lblCopyright", QString::fromStdString(texts.copyright));
+    lblCompany = TextLabel(this, "lblCompany", QString::fromStdString(texts.company));
     auto* memo = new QPlainTextEdit(this);
     memo->setObjectName("mmo");
-    memo->setGeometry(156, 96, 245, 125);
     memo->setEnabled(false);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnOK = new QPushButton(tr("确定(&O)"), this);
     btnOK->setObjectName("btnOK");
-    btnOK->setGeometry(330, 230, 73, 23);
+    btnOK->setMinimumWidth(73);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* lines = new QVBoxLayout;
+    for (QLabel* label : {lblAppTitle, lblVersion, lblCopyright, lblCompany}) {
+        lines->addWidget(label);
+    }
+    lines->addWidget(memo, 1);
+    auto* ok = new QHBoxLayout;
+    ok->addStretch();
+    ok->addWidget(btnOK);
+    lines->addLayout(ok);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 9);
+    layout->addWidget(image);
+    layout->addSpacing(12);
+    layout->addLayout(lines, 1);
 }
 
 void ShowAbout(TServiceMode mode) {

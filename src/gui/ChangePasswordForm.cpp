@@ -5,11 +5,15 @@
 #include "gui/KeysIcon.h"
 #include "gui/MessageBoxes.h"
 #include "gui/QueuedStep.h"
+#include "gui/ShownText.h"
 
+#include <QFormLayout>
 #include <QFutureWatcher>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
@@ -17,22 +21,34 @@
 TChangePasswordForm::TChangePasswordForm(TSysOption& sysOption, TEncoderQueue& queue,
                                          QWidget* owner)
     : QDialog(owner), sysOption_(sysOption), queue_(queue) {
-    SetUpDialog(*this, "ChangePasswordForm", "更改管理员密码", {346, 163}, "SimSun", 12);
+    SetUpDialog(*this, "ChangePasswordForm", tr("更改管理员密码"), {346, 163}, "SimSun", 12);
 
     auto* image = new QLabel(this);
     image->setObjectName("Image1");
-    image->setGeometry(28, 24, 48, 48);
     image->setPixmap(KeysIcon(48));
-    AddLabel(this, "Label1", "新密码：", QPoint{124, 32});
-    AddLabel(this, "Label2", "新密码确认：", QPoint{100, 68});
-
-    edtPswd = AddEdit(this, "edtPswd", "", {176, 28, 137, 20});
+    image->setAlignment(Qt::AlignTop);
+    edtPswd = AddEdit(this, "edtPswd");
     edtPswd->setEchoMode(QLineEdit::Password);
-    edtConfirmPswd = AddEdit(this, "edtConfirmPswd", "", {176, 64, 137, 20});
+    edtConfirmPswd = AddEdit(this, "edtConfirmPswd");
     edtConfirmPswd->setEchoMode(QLineEdit::Password);
-    btnOK = AddButton(this, "btnOK", "确定", {154, 116, 73, 23});
+    btnOK = AddButton(this, "btnOK", tr("确定"));
     btnOK->setDefault(true);
-    btnCancel = AddButton(this, "btnCancel", "取消", {242, 116, 73, 23});
+    btnCancel = AddButton(this, "btnCancel", tr("取消"));
+
+    auto* fields = new QFormLayout;
+    fields->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    fields->addRow(AddLabel(this, "Label1", tr("新密码：")), edtPswd);
+    fields->addRow(AddLabel(this, "Label2", tr("新密码确认：")), edtConfirmPswd);
+    auto* entry = new QHBoxLayout;
+    entry->addWidget(image);
+    entry->addSpacing(16);
+    entry->addLayout(fields, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 24, 28, 16);
+    layout->addLayout(entry);
+    layout->addStretch();
+    layout->addLayout(ButtonRow({btnOK, btnCancel}));
 
     setTabOrder(edtPswd, edtConfirmPswd);
     setTabOrder(edtConfirmPswd, btnOK);
@@ -57,7 +73,7 @@ void TChangePasswordForm::btnOKClick() {
             return;
         }
         if (!stored) {
-            ShowError(this, QString::fromUtf8(kPasswordMismatchText));
+            ShowError(this, ShownText(kPasswordMismatchText));
             return;
         }
         Save(std::move(*stored));
@@ -77,7 +93,7 @@ void TChangePasswordForm::Save(std::string storedForm) {
                 ShowErrorBox(QString::fromUtf8(error));  // the dialog stays open
                 return;
             }
-            ShowInformation(this, QString::fromUtf8(kPasswordChangedText));
+            ShowInformation(this, ShownText(kPasswordChangedText));
             accept();
         });
 }

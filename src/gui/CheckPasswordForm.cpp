@@ -4,26 +4,37 @@
 #include "gui/FormControls.h"
 #include "gui/KeysIcon.h"
 #include "gui/MessageBoxes.h"
+#include "gui/ShownText.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 TCheckPasswordForm::TCheckPasswordForm(const TSysOption& sysOption, QWidget* owner)
     : QDialog(owner), sysOption_(sysOption) {
-    SetUpDialog(*this, "CheckPasswordForm", "请输入管理员密码", {306, 140}, "SimSun", 12);
+    SetUpDialog(*this, "CheckPasswordForm", tr("请输入管理员密码"), {306, 140}, "SimSun", 12);
 
     auto* image = new QLabel(this);
     image->setObjectName("Image1");
-    image->setGeometry(28, 28, 32, 32);
     image->setPixmap(KeysIcon(32));
-    AddLabel(this, "Label1", "密码：", QPoint{88, 40});
-
-    edtPswd = AddEdit(this, "edtPswd", "", {128, 36, 153, 20});
+    edtPswd = AddEdit(this, "edtPswd");
     edtPswd->setEchoMode(QLineEdit::Password);
-    btnOK = AddButton(this, "btnOK", "确定", {120, 96, 73, 23});
+    btnOK = AddButton(this, "btnOK", tr("确定"));
     btnOK->setDefault(true);
-    btnCancel = AddButton(this, "btnCancel", "取消", {208, 96, 73, 23});
+    btnCancel = AddButton(this, "btnCancel", tr("取消"));
+
+    auto* entry = new QHBoxLayout;
+    entry->addWidget(image);
+    entry->addSpacing(16);
+    entry->addWidget(AddLabel(this, "Label1", tr("密码：")));
+    entry->addWidget(edtPswd, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 24, 24, 16);
+    layout->addLayout(entry);
+    layout->addStretch();
+    layout->addLayout(ButtonRow({btnOK, btnCancel}));
 
     setTabOrder(edtPswd, btnOK);
     setTabOrder(btnOK, btnCancel);
@@ -37,7 +48,7 @@ void TCheckPasswordForm::btnOKClick() {
         accept();
         return;
     }
-    ShowError(this, QString::fromStdString(PasswordRefusalText(sysOption_)));
+    ShowError(this, ShownPasswordRefusal(sysOption_));
     edtPswd->setFocus();  // the entry stays for another try
 }
 

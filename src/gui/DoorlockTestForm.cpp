@@ -5,75 +5,120 @@
 #include "gui/QueuedStep.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 TDoorlockTestForm::TDoorlockTestForm(std::function<TDoorlockServices()> services,
                                      TEncoderQueue& queue)
     : QDialog(nullptr), services_(std::move(services)), queue_(queue) {
-    SetUpDialog(*this, "DoorlockTestForm", "测试", {599, 394}, "MS Sans Serif", 12);
+    SetUpDialog(*this, "DoorlockTestForm", tr("测试"), {599, 394}, "MS Sans Serif", 12);
 
-    OpenPortBtn = AddButton(this, "OpenPortBtn", "打开串口", {40, 32, 100, 28});
-    beepBtn = AddButton(this, "beepBtn", "Beep", {160, 32, 100, 28});
-    ClosePortBtn = AddButton(this, "ClosePortBtn", "关闭串口", {280, 32, 100, 28});
-
-    AddLabel(this, "Label2", "楼号:", {40, 104, 40, 20});
-    RoomBuildingCodeTxt = AddEdit(this, "RoomBuildingCodeTxt", "00", {82, 102, 90, 24});
-    AddLabel(this, "Label3", "楼层:", {200, 104, 40, 20});
-    RoomFloorCodeTxt = AddEdit(this, "RoomFloorCodeTxt", "01", {242, 102, 90, 24});
-    AddLabel(this, "Label4", "房号:", {360, 104, 40, 20});
-    RoomNoTxt = AddEdit(this, "RoomNoTxt", "01", {402, 102, 90, 24});
-
-    AddLabel(this, "Label7", "起始时间：", {40, 164, 80, 20});
-    CheckInDateTimeTxt = AddEdit(this, "CheckInDateTimeTxt", "", {122, 162, 170, 24});
-    AddLabel(this, "Label8", "到", {304, 164, 20, 20});
-    CheckOutDateTimeTxt = AddEdit(this, "CheckOutDateTimeTxt", "", {330, 162, 170, 24});
-
-    IsCopyCheckBox = new QCheckBox(QStringLiteral("复制"), this);
+    const auto button = [this](const char* name, const QString& text) {
+        QPushButton* created = AddButton(this, name, text);
+        created->setMinimumSize(100, 28);
+        return created;
+    };
+    OpenPortBtn = button("OpenPortBtn", tr("打开串口"));
+    beepBtn = button("beepBtn", QStringLiteral("Beep"));
+    ClosePortBtn = button("ClosePortBtn", tr("关闭串口"));
+    RoomBuildingCodeTxt = AddEdit(this, "RoomBuildingCodeTxt", QStringLiteral("00"));
+    RoomFloorCodeTxt = AddEdit(this, "RoomFloorCodeTxt", QStringLiteral("01"));
+    RoomNoTxt = AddEdit(this, "RoomNoTxt", QStringLiteral("01"));
+    CheckInDateTimeTxt = AddEdit(this, "CheckInDateTimeTxt");
+    CheckOutDateTimeTxt = AddEdit(this, "CheckOutDateTimeTxt");
+    IsCopyCheckBox = new QCheckBox(tr("复制"), this);
     IsCopyCheckBox->setObjectName("IsCopyCheckBox");
-    IsCopyCheckBox->setGeometry(40, 224, 80, 24);
-    WriteCardBtn = AddButton(this, "WriteCardBtn", "写卡", {160, 222, 100, 28});
+    WriteCardBtn = button("WriteCardBtn", tr("写卡"));
+    CardNoTxt = AddEdit(this, "CardNoTxt");
+    ReadCardBtn = button("ReadCardBtn", tr("读卡"));
+    EraseCardBtn = button("EraseCardBtn", tr("销卡"));
+    StatusTxt = AddLabel(this, "StatusTxt", {});
+    StatusTxt->setWordWrap(true);
+    StatusTxt->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    AddLabel(this, "Label1", "卡号", {40, 300, 40, 20});
-    CardNoTxt = AddEdit(this, "CardNoTxt", "", {82, 298, 170, 24});
-    ReadCardBtn = AddButton(this, "ReadCardBtn", "读卡", {280, 296, 100, 28});
-    EraseCardBtn = AddButton(this, "EraseCardBtn", "销卡", {400, 296, 100, 28});
-    StatusTxt = AddLabel(this, "StatusTxt", "", {40, 350, 520, 24});
+    // Six columns: a label and its field three times, as the room row has them.
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(20);
+    grid->addWidget(OpenPortBtn, 0, 0, 1, 2);
+    grid->addWidget(beepBtn, 0, 2, 1, 2);
+    grid->addWidget(ClosePortBtn, 0, 4, 1, 2);
+    grid->addWidget(AddLabel(this, "Label2", tr("楼号:")), 1, 0);
+    grid->addWidget(RoomBuildingCodeTxt, 1, 1);
+    grid->addWidget(AddLabel(this, "Label3", tr("楼层:")), 1, 2);
+    grid->addWidget(RoomFloorCodeTxt, 1, 3);
+    grid->addWidget(AddLabel(this, "Label4", tr("房号:")), 1, 4);
+    grid->addWidget(RoomNoTxt, 1, 5);
+    auto* stay = new QHBoxLayout;
+    stay->addWidget(CheckInDateTimeTxt, 1);
+    stay->addWidget(AddLabel(this, "Label8", tr("到")));
+    stay->addWidget(CheckOutDateTimeTxt, 1);
+    grid->addWidget(AddLabel(this, "Label7", tr("起始时间：")), 2, 0);
+    grid->addLayout(stay, 2, 1, 1, 5);
+    grid->addWidget(IsCopyCheckBox, 3, 0, 1, 2);
+    grid->addWidget(WriteCardBtn, 3, 2, 1, 2);
+    grid->addWidget(AddLabel(this, "Label1", tr("卡号")), 4, 0);
+    grid->addWidget(CardNoTxt, 4, 1);
+    grid->addWidget(ReadCardBtn, 4, 2, 1, 2);
+    grid->addWidget(EraseCardBtn, 4, 4, 1, 2);
+    grid->addWidget(StatusTxt, 5, 0, 1, 6);
+    for (int column = 1; column < 6; column += 2) {
+        grid->setColumnStretch(column, 1);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 28, 40, 20);
+    layout->addLayout(grid);
+    layout->addStretch();
 
     // FormCreate: the stay runs from an hour ago to two days ahead.
     const TestCardTimes times = DefaultTestCardTimes(services_().clock.Now());
     CheckInDateTimeTxt->setText(QString::fromStdString(times.checkIn));
     CheckOutDateTimeTxt->setText(QString::fromStdString(times.checkOut));
 
-    const auto withDriver = [this](const char* step, auto operation) {
+    const auto withDriver = [this](const QString& step, auto operation) {
         return [this, step, operation] {
             RunQueued<TTestStep>(
                 *this, queue_,
                 [services = services_, step, operation] {
                     TBaseDoorlock* driver = services().driver;
                     const bool ok = driver && operation(*driver);
-                    return TestStepOutcome(step, ok, driver);
+                    return TestStepOutcome(ok, driver);
                 },
-                [this](const TTestStep& outcome) { ShowStep(outcome); });
+                [this, step](const TTestStep& outcome) { ShowStep(step, outcome); });
         };
     };
     connect(OpenPortBtn, &QPushButton::clicked, this,
-            withDriver("打开串口", [](TBaseDoorlock& d) { return d.Open(); }));
+            withDriver(tr("打开串口"), [](TBaseDoorlock& d) { return d.Open(); }));
     connect(ClosePortBtn, &QPushButton::clicked, this,
-            withDriver("关闭串口", [](TBaseDoorlock& d) { return d.Close(); }));
-    connect(beepBtn, &QPushButton::clicked, this, withDriver("Beep", [](TBaseDoorlock& d) {
+            withDriver(tr("关闭串口"), [](TBaseDoorlock& d) { return d.Close(); }));
+    connect(beepBtn, &QPushButton::clicked, this,
+            withDriver(QStringLiteral("Beep"), [](TBaseDoorlock& d) {
                 d.Beep();
                 return true;
             }));
     connect(EraseCardBtn, &QPushButton::clicked, this,
-            withDriver("销卡", [](TBaseDoorlock& d) { return d.EraseCard(); }));
+            withDriver(tr("销卡"), [](TBaseDoorlock& d) { return d.EraseCard(); }));
     connect(ReadCardBtn, &QPushButton::clicked, this, &TDoorlockTestForm::ReadCardBtnClick);
     connect(WriteCardBtn, &QPushButton::clicked, this, &TDoorlockTestForm::WriteCardBtnClick);
 }
 
-void TDoorlockTestForm::ShowStep(const TTestStep& step) {
-    StatusTxt->setText(QString::fromStdString(step.text));
+void TDoorlockTestForm::ShowStep(const QString& name, const TTestStep& step) {
+    QString text;
+    if (!step.encoder) {
+        text = tr("%1失败: 没有编码器").arg(name);
+    } else if (step.ok) {
+        text = step.cardNo != 0 ? tr("%1成功, 卡号 %2").arg(name).arg(step.cardNo)
+                                : tr("%1成功").arg(name);
+    } else {
+        text = step.code.empty()
+                   ? tr("%1失败").arg(name)
+                   : tr("%1失败 (编码器代码 %2)").arg(name, QString::fromStdString(step.code));
+    }
+    StatusTxt->setText(text);
     StatusTxt->setStyleSheet(step.ok ? QString() : QStringLiteral("color: #b00020"));
 }
 
@@ -82,7 +127,7 @@ void TDoorlockTestForm::ReadCardBtnClick() {
         *this, queue_, [services = services_] { return ReadTestCard(services()); },
         [this](const TTestStep& step) {
             CardNoTxt->setText(QString::number(step.cardNo));
-            ShowStep(step);
+            ShowStep(tr("读卡"), step);
         });
 }
 
@@ -99,7 +144,7 @@ void TDoorlockTestForm::WriteCardBtnClick() {
             if (step.ok) {
                 CardNoTxt->setText(QString::number(step.cardNo));
             }
-            ShowStep(step);
+            ShowStep(tr("写卡"), step);
         });
 }
 

@@ -37,7 +37,7 @@ public:
     QLabel* StatusTxt;
 
 private:
-    void ShowStep(const TTestStep& step);
+    void ShowStep(const QString& name, const TTestStep& step);
     void WriteCardBtnClick();
     void ReadCardBtnClick();
 

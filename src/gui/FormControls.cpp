@@ -1,43 +1,46 @@
 #include "gui/FormControls.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-void SetUpDialog(QDialog& dialog, const char* objectName, const char* caption, QSize clientSize,
+void SetUpDialog(QDialog& dialog, const char* objectName, const QString& caption, QSize clientSize,
                  const char* fontFamily, int fontPixelSize) {
     dialog.setObjectName(objectName);
-    dialog.setWindowTitle(QString::fromUtf8(caption));
-    dialog.setFixedSize(clientSize);
+    dialog.setWindowTitle(caption);
+    dialog.resize(clientSize);  // the layout may ask for more
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
     QFont font(QString::fromUtf8(fontFamily));
     font.setPixelSize(fontPixelSize);
     dialog.setFont(font);
 }
 
-QPushButton* AddButton(QWidget* parent, const char* objectName, const char* text, QRect geometry) {
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& text) {
+    auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
-    button->setGeometry(geometry);
+    button->setMinimumWidth(73);
     return button;
 }
 
-QLineEdit* AddEdit(QWidget* parent, const char* objectName, const char* text, QRect geometry) {
-    auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
+QLineEdit* AddEdit(QWidget* parent, const char* objectName, const QString& text) {
+    auto* edit = new QLineEdit(text, parent);
     edit->setObjectName(objectName);
-    edit->setGeometry(geometry);
     return edit;
 }
 
-QLabel* AddLabel(QWidget* parent, const char* objectName, const char* text, QRect geometry) {
-    QLabel* label = AddLabel(parent, objectName, text, geometry.topLeft());
-    label->resize(geometry.size());
+QLabel* AddLabel(QWidget* parent, const char* objectName, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
     return label;
 }
 
-QLabel* AddLabel(QWidget* parent, const char* objectName, const char* text, QPoint topLeft) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(objectName);
-    label->move(topLeft);
-    return label;
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : buttons) {
+        row->addWidget(button);
+    }
+    return row;
 }

@@ -1,20 +1,26 @@
 #pragma once
 
-#include <QRect>
 #include <QString>
 
+#include <initializer_list>
+
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSize;
 class QWidget;
 
-// The frame every dialog of the program has: fixed client size, caption, font.
-void SetUpDialog(QDialog& dialog, const char* objectName, const char* caption, QSize clientSize,
+// The frame every dialog of the program has: caption, font, and the size it always opened at. Its
+// layout makes it larger when longer texts or a larger font need the room.
+void SetUpDialog(QDialog& dialog, const char* objectName, const QString& caption, QSize clientSize,
                  const char* fontFamily, int fontPixelSize);
 
-// Controls placed where the dialog's layout puts them, named as the code refers to them.
-QPushButton* AddButton(QWidget* parent, const char* objectName, const char* text, QRect geometry);
-QLineEdit* AddEdit(QWidget* parent, const char* objectName, const char* text, QRect geometry);
-QLabel* AddLabel(QWidget* parent, const char* objectName, const char* text, QRect geometry);
-QLabel* AddLabel(QWidget* parent, const char* objectName, const char* text, QPoint topLeft);
+// Controls named as the code refers to them; the dialog's layout places them.
+QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& text);
+QLineEdit* AddEdit(QWidget* parent, const char* objectName, const QString& text = {});
+QLabel* AddLabel(QWidget* parent, const char* objectName, const QString& text);
+
+// The buttons that end a dialog, in a row at its right.
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);

@@ -10,6 +10,7 @@
 #include "gui/QueuedStep.h"
 #include "gui/ServiceSettingsForm.h"
 #include "gui/ServiceStatus.h"
+#include "gui/ShownText.h"
 #include "gui/TrafficView.h"
 #include "modes/PoliceMessageHandler.h"
 #include "service/ServiceApplication.h"
@@ -51,7 +52,7 @@ TMainForm::TMainForm(TServiceApplication& service) : QMainWindow(nullptr), servi
     Status = new TServiceStatus(*statusBar(), service_);
     connect(Traffic, &TTrafficView::Added, Status, &TServiceStatus::Refresh);
 
-    const QString title = QString::fromUtf8(InfoOf(service_.Host().Mode).title);
+    const QString title = ShownText(InfoOf(service_.Host().Mode).title);
     QApplication::setApplicationName(title);  // the caption of error boxes
     setWindowTitle(title);
     try {
@@ -71,36 +72,36 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::BuildActions() {
-    const auto action = [this](const char* name, const char* caption, QStyle::StandardPixmap icon) {
-        auto* created = new QAction(QString::fromUtf8(caption), this);
+    const auto action = [this](const char* name, const QString& caption,
+                               QStyle::StandardPixmap icon) {
+        auto* created = new QAction(caption, this);
         created->setObjectName(name);
         if (icon != QStyle::SP_CustomBase) {
             created->setIcon(style()->standardIcon(icon));
         }
         return created;
     };
-    OptionAction = action("OptionAction", "选项(&O)...", QStyle::SP_FileDialogDetailedView);
+    OptionAction = action("OptionAction", tr("选项(&O)..."), QStyle::SP_FileDialogDetailedView);
     ChangePasswordAction =
-        action("ChangePasswordAction", "更改管理员密码(&C)", QStyle::SP_DialogResetButton);
-    AboutAction = action("AboutAction", "关于(&A)...", QStyle::SP_MessageBoxInformation);
-    ExitAction = action("ExitAction", "退出(&X)", QStyle::SP_DialogCloseButton);
-    TestAction = action("TestAction", "测试(&T)", QStyle::SP_CustomBase);
-    ServiceSettingsAction = action("ServiceSettingsAction", "", QStyle::SP_FileDialogListView);
-    ServiceSettingsAction->setText(tr("服务设置(&S)..."));
-    JournalAction = action("JournalAction", "", QStyle::SP_FileDialogContentsView);
-    JournalAction->setText(tr("发卡记录(&J)"));
+        action("ChangePasswordAction", tr("更改管理员密码(&C)"), QStyle::SP_DialogResetButton);
+    AboutAction = action("AboutAction", tr("关于(&A)..."), QStyle::SP_MessageBoxInformation);
+    ExitAction = action("ExitAction", tr("退出(&X)"), QStyle::SP_DialogCloseButton);
+    TestAction = action("TestAction", tr("测试(&T)"), QStyle::SP_CustomBase);
+    ServiceSettingsAction =
+        action("ServiceSettingsAction", tr("服务设置(&S)..."), QStyle::SP_FileDialogListView);
+    JournalAction = action("JournalAction", tr("发卡记录(&J)"), QStyle::SP_FileDialogContentsView);
     JournalAction->setVisible(service_.Host().Mode == smDoorlock);  // the only mode with a journal
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    QMenu* file = menuBar()->addMenu(tr("文件(&F)"));
     file->addAction(ExitAction);
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
+    QMenu* tools = menuBar()->addMenu(tr("工具(&T)"));
     tools->addAction(OptionAction);
     tools->addAction(ServiceSettingsAction);
     tools->addAction(TestAction);
     tools->addAction(JournalAction);
     tools->addSeparator();
     tools->addAction(ChangePasswordAction);
-    QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    QMenu* help = menuBar()->addMenu(tr("帮助(&H)"));
     help->addAction(AboutAction);
 
     QToolBar* toolBar = addToolBar(QStringLiteral("ToolBar"));
@@ -201,11 +202,12 @@ void TMainForm::ShowCurrentGuest() {
         *this, service_.Host().Queue,
         [provider = service_.PoliceProvider] {
             const TGuestInfo* guest = provider->GetCurrentGuest();
-            return guest ? GuestToXml(*guest) : std::string("没有当前客人");
+            return guest ? GuestToXml(*guest) : std::string();
         },
         [this](const std::string& text) {
             QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
-                            QString::fromStdString(text), QMessageBox::Ok, this);
+                            text.empty() ? tr("没有当前客人") : QString::fromStdString(text),
+                            QMessageBox::Ok, this);
             box.exec();
         });
 }

@@ -6,31 +6,58 @@
 #include "modes/MemberTestChannel.h"
 
 #include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 TMemberTestForm::TMemberTestForm(TBaseMember& provider, TEncoderQueue& queue)
     : QDialog(nullptr), provider_(provider), queue_(queue) {
-    SetUpDialog(*this, "MemberTestForm", "测试", {441, 311}, "MS Sans Serif", 11);
+    SetUpDialog(*this, "MemberTestForm", tr("测试"), {441, 311}, "MS Sans Serif", 11);
 
-    OpenPortBtn = AddButton(this, "OpenPortBtn", "打开串口", {24, 16, 75, 25});
-    beepBtn = AddButton(this, "beepBtn", "Beep", {160, 16, 75, 25});
-    ClosePortBtn = AddButton(this, "ClosePortBtn", "关闭串口", {296, 16, 75, 25});
-    AddLabel(this, "Label3", "类型", {94, 83, 32, 13});
+    OpenPortBtn = AddButton(this, "OpenPortBtn", tr("打开串口"));
+    beepBtn = AddButton(this, "beepBtn", QStringLiteral("Beep"));
+    ClosePortBtn = AddButton(this, "ClosePortBtn", tr("关闭串口"));
+    // The channel is chosen by these names, the provider's own: they are not translated.
     ChannelCmb = new QComboBox(this);
     ChannelCmb->setObjectName("ChannelCmb");
     ChannelCmb->setEditable(true);
     ChannelCmb->addItem(QString::fromUtf8(kHotelMemberCard));
     ChannelCmb->addItem(QString::fromUtf8(kAllianceCard));
     ChannelCmb->setCurrentIndex(0);
-    ChannelCmb->setGeometry(150, 77, 169, 21);
-    AddLabel(this, "Label1", "卡号", {94, 133, 24, 13});
-    CardNoEdit = AddEdit(this, "CardNoEdit", "", {150, 125, 169, 21});
-    AddLabel(this, "Label2", "密码:", {94, 173, 27, 13});
-    PasswordEdit = AddEdit(this, "PasswordEdit", "", {150, 165, 169, 21});
-    ReadCardBtn = AddButton(this, "ReadCardBtn", "读卡", {118, 221, 75, 25});
-    WriteCardBtn = AddButton(this, "WriteCardBtn", "写卡", {238, 221, 75, 25});
+    CardNoEdit = AddEdit(this, "CardNoEdit");
+    PasswordEdit = AddEdit(this, "PasswordEdit");
+    ReadCardBtn = AddButton(this, "ReadCardBtn", tr("读卡"));
+    WriteCardBtn = AddButton(this, "WriteCardBtn", tr("写卡"));
+
+    auto* ports = new QHBoxLayout;
+    ports->addWidget(OpenPortBtn);
+    ports->addStretch();
+    ports->addWidget(beepBtn);
+    ports->addStretch();
+    ports->addWidget(ClosePortBtn);
+    auto* fields = new QFormLayout;
+    fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    fields->setVerticalSpacing(24);
+    fields->addRow(AddLabel(this, "Label3", tr("类型")), ChannelCmb);
+    fields->addRow(AddLabel(this, "Label1", tr("卡号")), CardNoEdit);
+    fields->addRow(AddLabel(this, "Label2", tr("密码:")), PasswordEdit);
+    auto* cards = new QHBoxLayout;
+    cards->addStretch();
+    cards->addWidget(ReadCardBtn);
+    cards->addSpacing(40);
+    cards->addWidget(WriteCardBtn);
+    cards->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->addLayout(ports);
+    layout->addSpacing(36);
+    layout->addLayout(fields);
+    layout->addSpacing(24);
+    layout->addLayout(cards);
+    layout->addStretch();
 
     const auto locked = [this](auto operation) {
         return [this, operation] {

@@ -1,6 +1,7 @@
 #include "gui/MessageBoxes.h"
 
 #include "admin/AdminPassword.h"
+#include "gui/ShownText.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,14 +16,15 @@ void Show(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const
 }  // namespace
 
 void ShowError(QWidget* parent, const QString& text) {
-    Show(parent, QMessageBox::Critical, QString::fromUtf8(kMessageCaption), text);
+    Show(parent, QMessageBox::Critical, ShownText(kMessageCaption), text);
 }
 
 void ShowInformation(QWidget* parent, const QString& text) {
-    Show(parent, QMessageBox::Information, QString::fromUtf8(kMessageCaption), text);
+    Show(parent, QMessageBox::Information, ShownText(kMessageCaption), text);
 }
 
 void ShowErrorBox(const QString& text) {
+    const QString shown = ShownText(text.toStdString());
     Show(QApplication::activeWindow(), QMessageBox::Critical, QApplication::applicationName(),
-         text.endsWith('.') ? text : text + '.');
+         shown.endsWith('.') ? shown : shown + '.');
 }

@@ -4,19 +4,20 @@
 #include "gui/FormControls.h"
 #include "gui/MessageBoxes.h"
 #include "gui/QueuedStep.h"
+#include "gui/ShownText.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
-QComboBox* Combo(QWidget* parent, const char* name, QRect geometry, bool editable,
-                 const auto& entries) {
+QComboBox* Combo(QWidget* parent, const char* name, bool editable, const auto& entries) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
-    combo->setGeometry(geometry);
     combo->setEditable(editable);
     for (const char* entry : entries) {
         combo->addItem(QString::fromUtf8(entry));
@@ -28,22 +29,31 @@ QComboBox* Combo(QWidget* parent, const char* name, QRect geometry, bool editabl
 
 TOptionForm::TOptionForm(TOption& option, TEncoderQueue& queue)
     : QDialog(nullptr), option_(option), queue_(queue) {
-    SetUpDialog(*this, "OptionForm", "Tolmark门锁接口配置", {277, 237}, "MS Sans Serif", 11);
+    SetUpDialog(*this, "OptionForm", tr("Tolmark门锁接口配置"), {277, 237}, "MS Sans Serif", 11);
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
-    AddLabel(this, "Label1", "服务器：", {36, 19});
-    ServerEdit = AddEdit(this, "ServerEdit", "", {104, 16, 129, 21});
-    AddLabel(this, "Label2", "门锁软件：", {36, 51});
-    SoftwareNameCmb = Combo(this, "SoftwareNameCmb", {104, 47, 129, 21}, false, kSoftwareNames);
-    AddLabel(this, "Label4", "版本号：", {40, 88});
-    VersionNameCmb = Combo(this, "VersionNameCmb", {104, 80, 129, 21}, true, kVersionNames);
-    AddLabel(this, "Label3", "端    口：", {36, 115});
-    PortNameCmb = Combo(this, "PortNameCmb", {104, 111, 129, 21}, false, kPortNames);
-    AddLabel(this, "Label6", "公共通道:", {25, 155});
-    CommonGateEdit = AddEdit(this, "CommonGateEdit", "0000", {104, 152, 129, 21});
-    OKBtn = AddButton(this, "OKBtn", "确定", {58, 196, 73, 23});
+    ServerEdit = AddEdit(this, "ServerEdit");
+    SoftwareNameCmb = Combo(this, "SoftwareNameCmb", false, kSoftwareNames);
+    VersionNameCmb = Combo(this, "VersionNameCmb", true, kVersionNames);
+    PortNameCmb = Combo(this, "PortNameCmb", false, kPortNames);
+    CommonGateEdit = AddEdit(this, "CommonGateEdit", QStringLiteral("0000"));
+    OKBtn = AddButton(this, "OKBtn", tr("确定"));
     OKBtn->setDefault(true);
-    CancelBtn = AddButton(this, "CancelBtn", "取消", {162, 196, 73, 23});
+    CancelBtn = AddButton(this, "CancelBtn", tr("取消"));
+
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->addRow(AddLabel(this, "Label1", tr("服务器：")), ServerEdit);
+    form->addRow(AddLabel(this, "Label2", tr("门锁软件：")), SoftwareNameCmb);
+    form->addRow(AddLabel(this, "Label4", tr("版本号：")), VersionNameCmb);
+    form->addRow(AddLabel(this, "Label3", tr("端    口：")), PortNameCmb);
+    form->addRow(AddLabel(this, "Label6", tr("公共通道:")), CommonGateEdit);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->addLayout(form);
+    layout->addStretch();
+    layout->addLayout(ButtonRow({OKBtn, CancelBtn}));
 
     setTabOrder(PortNameCmb, OKBtn);
     setTabOrder(OKBtn, CancelBtn);
@@ -79,7 +89,7 @@ void TOptionForm::OKBtnClick() {
                 accept();  // the values are in force in memory; the file keeps its content
                 return;
             }
-            ShowInformation(this, QString::fromUtf8(kRestartNotice));
+            ShowInformation(this, ShownText(kRestartNotice));
             accept();
         });
 }

@@ -19,13 +19,15 @@ TEST_F(DoorlockTestCardTest, WriteFollowsTheIssueRulesWithTestGuestAndNoDelays) 
                                             "2008-12-03 12:00:00", false);
     EXPECT_TRUE(written.ok);
     EXPECT_EQ(written.cardNo, 1001);
-    EXPECT_EQ(written.text, "写卡成功, 卡号 1001");
+    EXPECT_EQ(written.code, "");
     EXPECT_EQ(EncoderJournal().back(), "NewKey\t1\t3031\tNULL\t" +
                                            Utf8ToHex("200812011405200812031200") +
                                            "\t54657374\t0\t0\t1\t00000000");
     EXPECT_EQ(Query("select quote(RegisterId), CardNo, RoomNo, GuestName from T_IssueCardRecord"),
               (Rows{{"''", "1001", "000101", "Test"}}));
-    EXPECT_EQ(ReadTestCard(services).text, "读卡成功, 卡号 1001");
+    const TTestStep read = ReadTestCard(services);
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.cardNo, 1001);
     EXPECT_THROW(WriteTestCard(services, "00", "01", "01", "2008-12-01 14:05:00",
                                "2008-13-03 12:00:00", false),
                  std::invalid_argument);
@@ -50,12 +52,17 @@ TEST_F(DoorlockTestCardTest, FailedStepsNameTheEncodersCode) {
     const TTestStep written = WriteTestCard(services, "00", "01", "01", "2008-12-01 14:05:00",
                                             "2008-12-03 12:00:00", false);
     EXPECT_FALSE(written.ok);
-    EXPECT_EQ(written.text, "写卡失败 (编码器代码 FFFF0002)");
+    EXPECT_EQ(written.code, "FFFF0002");
     const TTestStep read = ReadTestCard(services);
     EXPECT_EQ(read.cardNo, 0);
-    EXPECT_EQ(read.text, "读卡失败 (编码器代码 FFFF0002)");
-    EXPECT_EQ(TestStepOutcome("Beep", true, nullptr).text, "Beep失败: 没有编码器");
-    EXPECT_EQ(TestStepOutcome("打开串口", true, services.driver).text, "打开串口成功");
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.code, "FFFF0002");
+    const TTestStep noEncoder = TestStepOutcome(true, nullptr);
+    EXPECT_FALSE(noEncoder.ok);
+    EXPECT_FALSE(noEncoder.encoder);
+    const TTestStep opened = TestStepOutcome(true, services.driver);
+    EXPECT_TRUE(opened.ok);
+    EXPECT_EQ(opened.code, "");
 }
 
 }  // namespace
