@@ -1,5 +1,6 @@
-// doorlock-gui-screenshots DIR: renders every window of the desktop program to PNG files in DIR.
-// Run it with QT_QPA_PLATFORM=offscreen on a machine without a display.
+// doorlock-gui-screenshots DIR [--english]: renders every window of the desktop program to PNG
+// files in DIR, in Chinese or in English. Run it with QT_QPA_PLATFORM=offscreen on a machine
+// without a display.
 
 #include "admin/AdminPassword.h"
 #include "gui/AboutForm.h"
@@ -11,7 +12,10 @@
 #include "gui/MainForm.h"
 #include "gui/MemberTestForm.h"
 #include "gui/OptionForm.h"
+#include "gui/ServiceSettingsForm.h"
+#include "gui/ShownText.h"
 #include "gui/TrafficView.h"
+#include "gui/Translation.h"
 #include "host/files/ProgramDirectory.h"
 #include "service/ServiceApplication.h"
 
@@ -24,6 +28,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -186,9 +191,13 @@ void WaitForJournal(TJournalForm& journal) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::cerr << "Usage: doorlock-gui-screenshots DIR\n";
+    const bool english = argc == 3 && std::string(argv[2]) == "--english";
+    if (argc != 2 && !english) {
+        std::cerr << "Usage: doorlock-gui-screenshots DIR [--english]\n";
         return 64;
+    }
+    if (english) {
+        InstallTranslation(application, QLocale(QLocale::English, QLocale::UnitedStates));
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
@@ -224,6 +233,8 @@ int main(int argc, char** argv) {
         Save(change, out, "change-password");
         TOptionForm options(service.Host().Option, service.Host().Queue);
         Save(options, out, "lock-options");
+        TServiceSettingsForm settings(service.Host().SysOption, service.Host().Queue);
+        Save(settings, out, "service-settings");
         TAboutForm about(smDoorlock);
         Save(about, out, "about");
         TDoorlockTestForm test([&service] { return service.DoorlockServices(); },
@@ -246,8 +257,8 @@ int main(int argc, char** argv) {
         } member;
         TMemberTestForm memberTest(member, service.Host().Queue);
         Save(memberTest, out, "member-test");
-        QMessageBox notice(QMessageBox::Information, QString::fromUtf8(kMessageCaption),
-                           QString::fromUtf8(kPasswordChangedText), QMessageBox::Ok);
+        QMessageBox notice(QMessageBox::Information, ShownText(kMessageCaption),
+                           ShownText(kPasswordChangedText), QMessageBox::Ok);
         Save(notice, out, "message");
         TJournalForm journal(dir + "Client.db", &mainForm);
         WaitForJournal(journal);

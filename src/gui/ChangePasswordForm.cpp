@@ -28,8 +28,10 @@ TChangePasswordForm::TChangePasswordForm(TSysOption& sysOption, TEncoderQueue& q
     image->setPixmap(KeysIcon(48));
     image->setAlignment(Qt::AlignTop);
     edtPswd = AddEdit(this, "edtPswd");
+    edtPswd->setMinimumWidth(137);
     edtPswd->setEchoMode(QLineEdit::Password);
     edtConfirmPswd = AddEdit(this, "edtConfirmPswd");
+    edtConfirmPswd->setMinimumWidth(137);
     edtConfirmPswd->setEchoMode(QLineEdit::Password);
     btnOK = AddButton(this, "btnOK", tr("确定"));
     btnOK->setDefault(true);

@@ -20,6 +20,7 @@ TCheckPasswordForm::TCheckPasswordForm(const TSysOption& sysOption, QWidget* own
     image->setObjectName("Image1");
     image->setPixmap(KeysIcon(32));
     edtPswd = AddEdit(this, "edtPswd");
+    edtPswd->setMinimumWidth(137);
     edtPswd->setEchoMode(QLineEdit::Password);
     btnOK = AddButton(this, "btnOK", tr("确定"));
     btnOK->setDefault(true);

@@ -3,6 +3,8 @@
 #include "gui/TrafficModel.h"
 #include "host/traffic/TrafficMonitor.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -49,18 +51,24 @@ TTrafficView::TTrafficView(TTrafficMonitor& monitor, QWidget* parent)
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
     Table->horizontalHeader()->setStretchLastSection(true);
     Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    // Wide enough for the usual values at the window's font; the operator may drag them.
-    const auto width = [this](const char* sample) {
-        return Table->fontMetrics().horizontalAdvance(QString::fromUtf8(sample)) + 16;
+    // Wide enough for the usual values and the heading, in the window's language and font; the
+    // operator may drag them.
+    const auto width = [this](TTrafficModel::TColumn column, const char* sample) {
+        const QString heading = Table->model()->headerData(column, Qt::Horizontal).toString();
+        const QFontMetrics& metrics = Table->horizontalHeader()->fontMetrics();
+        Table->setColumnWidth(
+            column, std::max(Table->fontMetrics().horizontalAdvance(QString::fromUtf8(sample)),
+                             metrics.horizontalAdvance(heading)) +
+                        16);
     };
-    Table->setColumnWidth(TTrafficModel::Time, width("2008-12-05 10:00:00"));
-    Table->setColumnWidth(TTrafficModel::Client, width("127.000.000.001:65535"));
-    Table->setColumnWidth(TTrafficModel::Protocol, width("FIAS协议"));
-    Table->setColumnWidth(TTrafficModel::Type, width("IssueCard"));
-    Table->setColumnWidth(TTrafficModel::Room, width("00010101X"));
-    Table->setColumnWidth(TTrafficModel::Result, width("结果"));
-    Table->setColumnWidth(TTrafficModel::CardNo, width("10000001"));
-    Table->setColumnWidth(TTrafficModel::Taken, width("耗时(ms)"));
+    width(TTrafficModel::Time, "2008-12-05 10:00:00");
+    width(TTrafficModel::Client, "127.000.000.001:65535");
+    width(TTrafficModel::Protocol, "FIAS.");
+    width(TTrafficModel::Type, "IssueCard");
+    width(TTrafficModel::Room, "00010101X");
+    width(TTrafficModel::Result, "200");
+    width(TTrafficModel::CardNo, "10000001");
+    width(TTrafficModel::Taken, "10000");
     connect(Table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TTrafficView::ShowSelected);
     // A row that went (the oldest, or filtered out) takes its texts with it.
