@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
@@ -37,20 +36,14 @@ TChangePasswordForm::TChangePasswordForm(TSysOption& sysOption, TEncoderQueue& q
     btnOK->setDefault(true);
     btnCancel = AddButton(this, "btnCancel", tr("取消"));
 
-    auto* fields = new QFormLayout;
-    fields->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    QFormLayout* fields = FieldRows();
     fields->addRow(AddLabel(this, "Label1", tr("新密码：")), edtPswd);
     fields->addRow(AddLabel(this, "Label2", tr("新密码确认：")), edtConfirmPswd);
     auto* entry = new QHBoxLayout;
     entry->addWidget(image);
     entry->addSpacing(16);
     entry->addLayout(fields, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 24, 28, 16);
-    layout->addLayout(entry);
-    layout->addStretch();
-    layout->addLayout(ButtonRow({btnOK, btnCancel}));
+    LayOutDialog(*this, entry, {28, 24, 28, 16}, {btnOK, btnCancel});
 
     setTabOrder(edtPswd, edtConfirmPswd);
     setTabOrder(edtConfirmPswd, btnOK);

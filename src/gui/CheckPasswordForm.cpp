@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TCheckPasswordForm::TCheckPasswordForm(const TSysOption& sysOption, QWidget* owner)
     : QDialog(owner), sysOption_(sysOption) {
@@ -31,11 +30,7 @@ TCheckPasswordForm::TCheckPasswordForm(const TSysOption& sysOption, QWidget* own
     entry->addSpacing(16);
     entry->addWidget(AddLabel(this, "Label1", tr("密码：")));
     entry->addWidget(edtPswd, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 24, 24, 16);
-    layout->addLayout(entry);
-    layout->addStretch();
-    layout->addLayout(ButtonRow({btnOK, btnCancel}));
+    LayOutDialog(*this, entry, {28, 24, 24, 16}, {btnOK, btnCancel});
 
     setTabOrder(edtPswd, btnOK);
     setTabOrder(btnOK, btnCancel);

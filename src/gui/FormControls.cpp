@@ -1,10 +1,12 @@
 #include "gui/FormControls.h"
 
 #include <QDialog>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 void SetUpDialog(QDialog& dialog, const char* objectName, const QString& caption, QSize clientSize,
                  const char* fontFamily, int fontPixelSize) {
@@ -43,4 +45,20 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
         row->addWidget(button);
     }
     return row;
+}
+
+QFormLayout* FieldRows() {
+    auto* rows = new QFormLayout;
+    rows->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return rows;
+}
+
+void LayOutDialog(QDialog& dialog, QLayout* content, const QMargins& margins,
+                  std::initializer_list<QPushButton*> buttons) {
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(margins);
+    layout->addLayout(content);
+    layout->addStretch();
+    layout->addLayout(ButtonRow(buttons));
 }

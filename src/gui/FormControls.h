@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QMargins>
 #include <QString>
 
 #include <initializer_list>
 
 class QDialog;
+class QFormLayout;
 class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,3 +27,10 @@ QLabel* AddLabel(QWidget* parent, const char* objectName, const QString& text);
 
 // The buttons that end a dialog, in a row at its right.
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
+
+// Rows of a label and its field, the labels aligned right.
+QFormLayout* FieldRows();
+
+// The dialog's content at its top within the margins, its ending buttons at the bottom right.
+void LayOutDialog(QDialog& dialog, QLayout* content, const QMargins& margins,
+                  std::initializer_list<QPushButton*> buttons);

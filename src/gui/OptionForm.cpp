@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -41,19 +40,13 @@ TOptionForm::TOptionForm(TOption& option, TEncoderQueue& queue)
     OKBtn->setDefault(true);
     CancelBtn = AddButton(this, "CancelBtn", tr("取消"));
 
-    auto* form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    QFormLayout* form = FieldRows();
     form->addRow(AddLabel(this, "Label1", tr("服务器：")), ServerEdit);
     form->addRow(AddLabel(this, "Label2", tr("门锁软件：")), SoftwareNameCmb);
     form->addRow(AddLabel(this, "Label4", tr("版本号：")), VersionNameCmb);
     form->addRow(AddLabel(this, "Label3", tr("端    口：")), PortNameCmb);
     form->addRow(AddLabel(this, "Label6", tr("公共通道:")), CommonGateEdit);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 16, 24, 16);
-    layout->addLayout(form);
-    layout->addStretch();
-    layout->addLayout(ButtonRow({OKBtn, CancelBtn}));
+    LayOutDialog(*this, form, {24, 16, 24, 16}, {OKBtn, CancelBtn});
 
     setTabOrder(PortNameCmb, OKBtn);
     setTabOrder(OKBtn, CancelBtn);
