@@ -1,0 +1,125 @@
+#include "doorlock/PostgresConnection.h"
+
+#include <libpq-fe.h>
+
+#include <stdexcept>
+
+namespace {
+
+std::string FirstLine(const char* text) {
+    std::string line = text ? text : "";
+    line = line.substr(0, line.find('\n'));
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+struct ConninfoOptions {
+    PQconninfoOption* options;
+    ~ConninfoOptions() {
+        if (options) {
+            PQconninfoFree(options);
+        }
+    }
+};
+
+}  // namespace
+
+TPgResult::TPgResult(pg_result* result) : result_(result, PQclear) {}
+
+int TPgResult::Rows() const {
+    return PQntuples(result_.get());
+}
+
+bool TPgResult::IsNull(int row, int column) const {
+    return PQgetisnull(result_.get(), row, column) != 0;
+}
+
+int TPgResult::Status() const {
+    return result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
+}
+
+std::string TPgResult::ErrorMessage() const {
+    const char* primary =
+        result_ ? PQresultErrorField(result_.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    return primary ? primary : "";
+}
+
+std::string TPgResult::Text(int row, int column) const {
+    return PQgetvalue(result_.get(), row, column);
+}
+
+std::string PostgresStoreName(const std::string& connection) {
+    std::string host;
+    std::string port;
+    std::string dbname;
+    char* error = nullptr;
+    const ConninfoOptions parsed{PQconninfoParse(connection.c_str(), &error)};
+    PQfreemem(error);
+    for (const PQconninfoOption* option = parsed.options; option && option->keyword; ++option) {
+        const std::string keyword = option->keyword;
+        const std::string value = option->val ? option->val : "";
+        if (keyword == "host" || (keyword == "hostaddr" && host.empty())) {
+            host = value;
+        } else if (keyword == "port") {
+            port = value;
+        } else if (keyword == "dbname") {
+            dbname = value;
+        }
+    }
+    return "PostgreSQL host=" + (host.empty() ? "(默认)" : host) +
+           (port.empty() ? "" : " port=" + port) +
+           " dbname=" + (dbname.empty() ? "(默认)" : dbname);
+}
+
+TPgConnection ConnectPostgres(const std::string& connection, const std::string& applicationName) {
+    const std::string name = PostgresStoreName(connection);
+    char* error = nullptr;
+    const ConninfoOptions parsed{PQconninfoParse(connection.c_str(), &error)};
+    if (!parsed.options) {
+        const std::string message = FirstLine(error);
+        PQfreemem(error);
+        throw std::runtime_error(name + ": 连接串无法读取 (" + message + ")");
+    }
+    for (const PQconninfoOption* option = parsed.options; option->keyword; ++option) {
+        if (std::string(option->keyword) == "password" && option->val) {
+            throw std::runtime_error(name +
+                                     ": 连接串中含有密码, 不使用; 密码请放在 libpq 的密码文件中 "
+                                     "(~/.pgpass 或 passfile=)");
+        }
+    }
+    // libpq takes the later of repeated keywords: the timeout is a default the string may
+    // change, the encoding is what this program speaks.
+    const char* const keywords[] = {"connect_timeout", "dbname", "application_name",
+                                    "client_encoding", nullptr};
+    const char* const values[] = {"5", connection.c_str(), applicationName.c_str(), "UTF8",
+                                  nullptr};
+    TPgConnection db(PQconnectdbParams(keywords, values, 1), PQfinish);
+    if (!db) {
+        throw std::runtime_error(name + ": out of memory");
+    }
+    if (PQstatus(db.get()) != CONNECTION_OK) {
+        throw std::runtime_error(name + ": " + FirstLine(PQerrorMessage(db.get())));
+    }
+    return db;
+}
+
+TPgResult ExecPostgres(pg_conn* connection, const char* sql, const TPgParameters& parameters) {
+    std::vector<const char*> values;
+    for (const auto& parameter : parameters) {
+        values.push_back(parameter ? parameter->c_str() : nullptr);
+    }
+    TPgResult result(PQexecParams(connection, sql, static_cast<int>(values.size()), nullptr,
+                                  values.data(), nullptr, nullptr, 0));
+    const int status = result.Status();
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const std::string primary = result.ErrorMessage();
+        throw std::runtime_error(primary.empty() ? FirstLine(PQerrorMessage(connection)) : primary);
+    }
+    return result;
+}
+
+bool PostgresConnectionOk(pg_conn* connection) {
+    return connection && PQstatus(connection) == CONNECTION_OK;
+}
