@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -28,6 +29,10 @@ struct EngineCase {
     const char* typeOf;       // the function that names a value's type
     const char* noRoomTable;  // the engine's message for the missing T_Room
 };
+
+void PrintTo(const EngineCase& engine, std::ostream* out) {
+    *out << engine.name;
+}
 
 const EngineCase kSqlite{"sqlite", false, "quote", "typeof", "no such table: T_Room"};
 const EngineCase kPostgres{"postgresql", true, "quote_literal", "pg_typeof",
