@@ -89,12 +89,15 @@ TPgConnection ConnectPostgres(const std::string& connection, const std::string& 
                                      "(~/.pgpass 或 passfile=)");
         }
     }
-    // libpq takes the later of repeated keywords: the timeout is a default the string may
-    // change, the encoding is what this program speaks.
-    const char* const keywords[] = {"connect_timeout", "dbname", "application_name",
-                                    "client_encoding", nullptr};
-    const char* const values[] = {"5", connection.c_str(), applicationName.c_str(), "UTF8",
-                                  nullptr};
+    // libpq takes the later of repeated keywords: the timeouts are defaults the string may
+    // change, the encoding is what this program speaks. A store behind a dead network must not
+    // hold the encoder queue for as long as TCP would wait: unanswered data or keepalives give
+    // the connection up within seconds, and the rows wait in the pending file.
+    const char* const keywords[] = {"connect_timeout",     "tcp_user_timeout", "keepalives_idle",
+                                    "keepalives_interval", "keepalives_count", "dbname",
+                                    "application_name",    "client_encoding",  nullptr};
+    const char* const values[] = {
+        "5", "10000", "10", "5", "2", connection.c_str(), applicationName.c_str(), "UTF8", nullptr};
     TPgConnection db(PQconnectdbParams(keywords, values, 1), PQfinish);
     if (!db) {
         throw std::runtime_error(name + ": out of memory");

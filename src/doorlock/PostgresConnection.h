@@ -30,8 +30,9 @@ private:
 // A statement's parameters, as text; nothing stands for NULL.
 using TPgParameters = std::vector<std::optional<std::string>>;
 
-// Connects with a libpq connection string, talking UTF-8 and giving up after five seconds unless
-// the string says otherwise. Throws std::runtime_error with the store's name and libpq's first
+// Connects with a libpq connection string, talking UTF-8, giving up a connection attempt after five
+// seconds and a connection whose server stops answering after about ten, unless the string says
+// otherwise. Throws std::runtime_error with the store's name and libpq's first
 // line when it cannot, and when the string holds a password: that belongs in the password file.
 TPgConnection ConnectPostgres(const std::string& connection, const std::string& applicationName);
 // Runs one statement, its values only as parameters ($1, $2, ...). Throws std::runtime_error with

@@ -128,7 +128,8 @@ TEST(SettingsCheckTest, SettingsInForceShowThePasswordOnlyAsSet) {
     Sandbox sandbox;
     sandbox.WriteFile("Option.ini",
                       "[SysOption]\r\nPassword=Secret\r\nMaxConnections=-3\r\n"
-                      "[DoorlockOption]\r\nPortName=USB\r\n");
+                      "[DoorlockOption]\r\nPortName=USB\r\n"
+                      "[Store]\r\nEngine=postgresql\r\nConnection=host=db1 password=Secret\r\n");
     TOption option(sandbox.Path("Option.ini"));
     option.Load();
     TSysOption sysOption(sandbox.Path("Option.ini"));
@@ -141,6 +142,9 @@ TEST(SettingsCheckTest, SettingsInForceShowThePasswordOnlyAsSet) {
     EXPECT_EQ(lines.front(), "[SysOption] Password=(已设置)");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "[SysOption] MaxConnections=200"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "[DoorlockOption] PortName=USB"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[Store] Engine=postgresql"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[Store] Connection=(含有密码, 不使用)"),
+              lines.end());
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find("Secret"), std::string::npos) << line;
     }
