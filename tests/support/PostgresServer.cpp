@@ -2,9 +2,13 @@
 
 #include "support/ChildProcess.h"
 
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cctype>
 
 #include <chrono>
 #include <cstdlib>
@@ -42,6 +46,108 @@ std::string FindBinDir() {
     return newest;
 }
 
+// The user the cluster belongs to: PostgreSQL refuses to run as root.
+bool AsNobody() {
+    return geteuid() == 0;
+}
+
+void GiveToNobody(const std::string& path) {
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody || chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+        throw std::runtime_error("cannot give " + path + " to the user nobody");
+    }
+}
+
+// Runs a program, as nobody when root; throws with its output, and the server's log when there is
+// one, when it fails.
+void RunTool(const std::string& program, const std::vector<std::string>& args,
+             const std::string& logFile = {}) {
+    std::vector<std::string> command;
+    std::string path = program;
+    if (AsNobody()) {
+        command = {"-u", "nobody", "--", program};
+        path = "/usr/sbin/runuser";
+    }
+    command.insert(command.end(), args.begin(), args.end());
+    ChildProcess child(path, command);
+    const int status = child.Wait(kToolTimeout);
+    if (status != 0) {
+        std::ifstream file(logFile);
+        std::ostringstream log;
+        log << file.rdbuf();
+        throw std::runtime_error(program + " failed (" + std::to_string(status) + "):\n" +
+                                 child.Output() + child.Errors() + log.str());
+    }
+}
+
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT, 0600)) {
+        if (fd_ < 0 || flock(fd_, LOCK_EX) != 0) {
+            throw std::runtime_error("cannot lock " + path);
+        }
+    }
+    ~FileLock() { close(fd_); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_;
+};
+
+// fsync off and a small footprint: a test's server, on a Unix socket in its folder only.
+std::string ServerOptions(const std::string& folder) {
+    return "-k " + folder +
+           " -c listen_addresses='' -F -c shared_buffers=8MB -c max_connections=20";
+}
+
+// Runs the statements; the rows of the last one, as Query gives them.
+std::vector<std::vector<std::string>> Execute(const std::string& connection,
+                                              const std::string& sql);
+
+// A cluster initdb made once for these binaries, copied by every server: initdb takes a second
+// or more, a copy a tenth of that. Made under a lock, and renamed into place only when whole, so
+// tests running side by side find either none or a finished one.
+std::string TemplateCluster(const std::string& binDir) {
+    std::string key = binDir;
+    for (char& c : key) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+    }
+    const std::string dir = (std::filesystem::temp_directory_path() /
+                             ("doorlock-pg-template-v1-" + std::to_string(geteuid()) + key))
+                                .string();
+    const FileLock lock(dir + ".lock");
+    if (std::filesystem::exists(dir + "/data/PG_VERSION")) {
+        return dir + "/data";
+    }
+    std::string building = dir + ".XXXXXX";
+    if (mkdtemp(building.data()) == nullptr) {
+        throw std::runtime_error("cannot create a folder beside " + dir);
+    }
+    if (AsNobody()) {
+        GiveToNobody(building);
+    }
+    // No sync to disk: a test's cluster lives only as long as the test.
+    RunTool(binDir + "/initdb", {"-D", building + "/data", "-U", "doorlock", "--auth=trust", "-E",
+                                 "UTF8", "--locale=C.UTF-8", "--no-sync", "--no-instructions"});
+    // The empty database every test starts from, made once too.
+    RunTool(binDir + "/pg_ctl",
+            {"start", "-D", building + "/data", "-l", building + "/log", "-w", "-s", "-t", "120",
+             "-o", ServerOptions(building + "/")},
+            building + "/log");
+    try {
+        Execute("host=" + building + " port=5432 user=doorlock dbname=postgres",
+                std::string("create database ") + PostgresServer::kDatabase);
+    } catch (...) {
+        RunTool(binDir + "/pg_ctl", {"stop", "-D", building + "/data", "-m", "immediate", "-s"});
+        throw;
+    }
+    RunTool(binDir + "/pg_ctl", {"stop", "-D", building + "/data", "-m", "fast", "-w", "-s"});
+    std::filesystem::remove_all(dir);
+    std::filesystem::rename(building, dir);
+    return dir + "/data";
+}
+
 // "2008-12-02 08:15:30.5" as the SQLite store writes it: "2008-12-02 08:15:30.500".
 std::string StoreForm(std::string text) {
     const size_t dot = text.find('.');
@@ -55,17 +161,11 @@ std::string StoreForm(std::string text) {
 }  // namespace
 
 PostgresServer::PostgresServer() : binDir_(FindBinDir()) {
-    if (geteuid() == 0) {
-        const passwd* nobody = getpwnam("nobody");
-        if (!nobody || chown(folder_.Dir().c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
-            throw std::runtime_error("cannot give " + folder_.Dir() + " to the user nobody");
-        }
+    if (AsNobody()) {
+        GiveToNobody(folder_.Dir());
     }
-    // No sync to disk: the cluster lives only as long as the test.
-    Run("initdb", {"-D", folder_.Path("data"), "-U", "doorlock", "--auth=trust", "-E", "UTF8",
-                   "--locale=C.UTF-8", "--no-sync", "--no-instructions"});
+    RunTool("/bin/cp", {"-a", TemplateCluster(binDir_), folder_.Path("data")});
     Start();
-    Query("create database " + std::string(kDatabase), "postgres");
 }
 
 PostgresServer::~PostgresServer() {
@@ -79,34 +179,12 @@ PostgresServer::~PostgresServer() {
 }
 
 void PostgresServer::Run(const std::string& program, const std::vector<std::string>& args) const {
-    std::vector<std::string> command;
-    std::string path = binDir_ + "/" + program;
-    if (geteuid() == 0) {
-        command = {"-u", "nobody", "--", path};
-        path = "/usr/sbin/runuser";
-    }
-    command.insert(command.end(), args.begin(), args.end());
-    ChildProcess child(path, command);
-    const int status = child.Wait(kToolTimeout);
-    if (status != 0) {
-        std::string log;
-        if (program == "pg_ctl") {
-            std::ifstream file(folder_.Path("server.log"));
-            std::ostringstream text;
-            text << file.rdbuf();
-            log = "\nserver log:\n" + text.str();
-        }
-        throw std::runtime_error(program + " failed (" + std::to_string(status) + "):\n" +
-                                 child.Output() + child.Errors() + log);
-    }
+    RunTool(binDir_ + "/" + program, args, folder_.Path("server.log"));
 }
 
 void PostgresServer::Start() {
-    // fsync off and a small footprint: a test's server, on a Unix socket only.
     Run("pg_ctl", {"start", "-D", folder_.Path("data"), "-l", folder_.Path("server.log"), "-w",
-                   "-s", "-t", "120", "-o",
-                   "-k " + folder_.Dir() +
-                       " -c listen_addresses='' -F -c shared_buffers=8MB -c max_connections=20"});
+                   "-s", "-t", "120", "-o", ServerOptions(folder_.Dir())});
     running_ = true;
 }
 
@@ -131,7 +209,14 @@ void PostgresServer::CreateRecordStore(const std::string& database) const {
 
 std::vector<std::vector<std::string>> PostgresServer::Query(const std::string& sql,
                                                             const std::string& database) const {
-    const std::unique_ptr<PGconn, decltype(&PQfinish)> db(PQconnectdb(Connection(database).c_str()),
+    return Execute(Connection(database), sql);
+}
+
+namespace {
+
+std::vector<std::vector<std::string>> Execute(const std::string& connection,
+                                              const std::string& sql) {
+    const std::unique_ptr<PGconn, decltype(&PQfinish)> db(PQconnectdb(connection.c_str()),
                                                           PQfinish);
     if (PQstatus(db.get()) != CONNECTION_OK) {
         throw std::runtime_error(PQerrorMessage(db.get()));
@@ -161,3 +246,5 @@ std::vector<std::vector<std::string>> PostgresServer::Query(const std::string& s
     }
     return rows;
 }
+
+}  // namespace
