@@ -30,7 +30,12 @@ void TDoorlockRecordManager::Open(std::unique_ptr<TRecordEngine> engine,
     } catch (const std::exception&) {
         // Unreadable: the move below says so in the log.
     }
-    ConnectAndNote();
+    try {
+        ConnectAndNote();
+    } catch (const std::exception&) {
+        lost_ = true;  // the caller logs why; the log says when the store is reached
+        throw;
+    }
     try {
         MovePendingRows();
     } catch (const std::exception& error) {

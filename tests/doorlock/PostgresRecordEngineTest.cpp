@@ -69,6 +69,19 @@ TEST_F(PostgresRecordEngineTest, RowsWaitWhileTheServerIsDownAndGoInInOrderWhenI
     EXPECT_EQ(CountEntries(entries, "中的 2 条发卡记录已写入记录库"), 1u);
 }
 
+// A server that is down when the service starts: the service runs on, and the log says when the
+// store is reached.
+TEST_F(PostgresRecordEngineTest, StoreDownAtTheStartIsReachedLater) {
+    server.Stop();
+    EXPECT_THROW(store.Open(Engine(), folder.Path("Client.db.pending")), std::runtime_error);
+    Issue("1001");
+    EXPECT_EQ(store.PendingRows(), 1u);
+    server.Start();
+    EXPECT_FALSE(store.HasRoom("0101"));
+    EXPECT_EQ(server.Query("select CardNo from T_IssueCardRecord"), (Rows{{"1001"}}));
+    EXPECT_EQ(CountEntries(Log(), "已恢复连接"), 1u);
+}
+
 // Two front desks give out cards for the same rooms at the same moment: each room keeps one row.
 TEST_F(PostgresRecordEngineTest, TwoServersSettingTheSameRoomsLeaveOneRowEach) {
     store.Open(Engine(), folder.Path("Client.db.pending"));
