@@ -15,14 +15,18 @@ std::string FirstLine(const char* text) {
     return line;
 }
 
-struct ConninfoOptions {
-    PQconninfoOption* options;
-    ~ConninfoOptions() {
-        if (options) {
-            PQconninfoFree(options);
-        }
+// A parsed connection string; null when libpq could not read it.
+using TConninfo = std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)>;
+
+TConninfo ParseConninfo(const std::string& connection, std::string* error = nullptr) {
+    char* message = nullptr;
+    TConninfo parsed(PQconninfoParse(connection.c_str(), &message), PQconninfoFree);
+    if (error) {
+        *error = FirstLine(message);
     }
-};
+    PQfreemem(message);
+    return parsed;
+}
 
 }  // namespace
 
@@ -54,10 +58,8 @@ std::string PostgresStoreName(const std::string& connection) {
     std::string host;
     std::string port;
     std::string dbname;
-    char* error = nullptr;
-    const ConninfoOptions parsed{PQconninfoParse(connection.c_str(), &error)};
-    PQfreemem(error);
-    for (const PQconninfoOption* option = parsed.options; option && option->keyword; ++option) {
+    const TConninfo parsed = ParseConninfo(connection);
+    for (const PQconninfoOption* option = parsed.get(); option && option->keyword; ++option) {
         const std::string keyword = option->keyword;
         const std::string value = option->val ? option->val : "";
         if (keyword == "host" || (keyword == "hostaddr" && host.empty())) {
@@ -75,14 +77,12 @@ std::string PostgresStoreName(const std::string& connection) {
 
 TPgConnection ConnectPostgres(const std::string& connection, const std::string& applicationName) {
     const std::string name = PostgresStoreName(connection);
-    char* error = nullptr;
-    const ConninfoOptions parsed{PQconninfoParse(connection.c_str(), &error)};
-    if (!parsed.options) {
-        const std::string message = FirstLine(error);
-        PQfreemem(error);
-        throw std::runtime_error(name + ": 连接串无法读取 (" + message + ")");
+    std::string error;
+    const TConninfo parsed = ParseConninfo(connection, &error);
+    if (!parsed) {
+        throw std::runtime_error(name + ": 连接串无法读取 (" + error + ")");
     }
-    for (const PQconninfoOption* option = parsed.options; option->keyword; ++option) {
+    for (const PQconninfoOption* option = parsed.get(); option->keyword; ++option) {
         if (std::string(option->keyword) == "password" && option->val) {
             throw std::runtime_error(name +
                                      ": 连接串中含有密码, 不使用; 密码请放在 libpq 的密码文件中 "

@@ -126,6 +126,7 @@ TEST_F(PostgresRecordEngineTest, CheckNamesTheHostAndDatabaseOfAStoreItCannotUse
          {"PostgreSQL host=/nonexistent port=5432 dbname=doorlock: "}},
         {server.Connection() + " password=s3cret", {"dbname=doorlock", "~/.pgpass"}},
         {"postgresql://doorlock:s3cret@db.invalid/doorlock", {"host=db.invalid", "~/.pgpass"}},
+        {"host=db1 dbname", {"连接串无法读取"}},
     };
     for (const Case& c : cases) {
         const auto answer = TPostgresRecordEngine::Check(c.connection);
