@@ -101,7 +101,7 @@ void TDoorlockRecordManager::MovePendingRows() {
     }
     const std::vector<TIssueCardRecord>& rows = contents->rows;
     // Rows a crash kept in their file after they had gone into the store are not written twice.
-    if (!rows.empty() && engine_->JournalEndsWith(rows)) {
+    if (!rows.empty() && engine_->HoldsRecords(rows)) {
         log_.WriteLog("待写文件 " + pending_.Path() + " 中的 " + std::to_string(rows.size()) +
                       " 条发卡记录已在记录库中");
     } else if (!rows.empty()) {

@@ -25,13 +25,13 @@ const char* const kSelectCardIssue =
     "select RegisterId, RoomNo, GuestName, to_char(CheckInTime, 'YYYY-MM-DD HH24:MI:SS.MS'), "
     "to_char(CheckOutTime, 'YYYY-MM-DD HH24:MI:SS.MS'), IsCopy from T_IssueCardRecord "
     "where CardNo=$1 order by RowNo desc limit 1";
-const char* const kNewestRecords =
-    "select RegisterId, CardNo, RoomNo, CardType, "
-    "to_char(LastCheckInTime, 'YYYY-MM-DD HH24:MI:SS.MS'), "
-    "to_char(CheckInTime, 'YYYY-MM-DD HH24:MI:SS.MS'), "
-    "to_char(CheckOutTime, 'YYYY-MM-DD HH24:MI:SS.MS'), IsCopy, GuestName, "
-    "to_char(OpratingTime, 'YYYY-MM-DD HH24:MI:SS.MS') from T_IssueCardRecord "
-    "order by RowNo desc limit $1";
+// Every column equal; the times as the values they were written with.
+const char* const kCountRecord =
+    "select count(*) from T_IssueCardRecord where RegisterId is not distinct from $1 "
+    "and CardNo is not distinct from $2 and RoomNo is not distinct from $3 "
+    "and CardType = $4::integer and LastCheckInTime = $5::timestamp "
+    "and CheckInTime = $6::timestamp and CheckOutTime = $7::timestamp and IsCopy = $8::integer "
+    "and GuestName is not distinct from $9 and OpratingTime = $10::timestamp";
 
 TPgParameters RecordParameters(const TIssueCardRecord& r) {
     return {r.registerId,
@@ -148,19 +148,13 @@ void TPostgresRecordEngine::AddRecords(const std::vector<TIssueCardRecord>& rows
     }
 }
 
-bool TPostgresRecordEngine::JournalEndsWith(const std::vector<TIssueCardRecord>& rows) {
-    const TPgResult newest = Exec(kNewestRecords, {std::to_string(rows.size())});
-    if (static_cast<size_t>(newest.Rows()) < rows.size()) {
-        return false;
-    }
-    // Each column reads back as the very text it was written with.
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const TPgParameters written = RecordParameters(rows[rows.size() - 1 - i]);
-        for (int column = 0; column < 10; ++column) {
-            const int row = static_cast<int>(i);
-            if (newest.IsNull(row, column) || newest.Text(row, column) != *written[column]) {
-                return false;
-            }
+// Other servers may have written since, so the rows need not be the newest; one of them is
+// enough, as AddRecords wrote all or none, but each is looked for. Two rows equal in every column,
+// the time of issue to the millisecond among them, are taken for one.
+bool TPostgresRecordEngine::HoldsRecords(const std::vector<TIssueCardRecord>& rows) {
+    for (const TIssueCardRecord& row : rows) {
+        if (Exec(kCountRecord, RecordParameters(row)).Text(0, 0) == "0") {
+            return false;
         }
     }
     return true;

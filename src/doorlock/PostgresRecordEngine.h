@@ -32,7 +32,7 @@ public:
     bool InsertRoom(const std::string& roomNo, TDateTime lastCheckInTime) override;
     void AddRecord(const TIssueCardRecord& record) override;
     void AddRecords(const std::vector<TIssueCardRecord>& rows) override;
-    bool JournalEndsWith(const std::vector<TIssueCardRecord>& rows) override;
+    bool HoldsRecords(const std::vector<TIssueCardRecord>& rows) override;
     std::optional<TIssueCardRecord> FindCardIssue(const std::string& cardNo) override;
 
 private:

@@ -37,8 +37,9 @@ public:
     virtual void AddRecord(const TIssueCardRecord& record) = 0;
     // Appends the rows in one transaction: all of them or none.
     virtual void AddRecords(const std::vector<TIssueCardRecord>& rows) = 0;
-    // Whether the journal's newest rows are these, in this order.
-    virtual bool JournalEndsWith(const std::vector<TIssueCardRecord>& rows) = 0;
+    // Whether rows that went in by AddRecords are in the journal already: a crash kept their
+    // pending file after they had gone in.
+    virtual bool HoldsRecords(const std::vector<TIssueCardRecord>& rows) = 0;
     virtual std::optional<TIssueCardRecord> FindCardIssue(const std::string& cardNo) = 0;
 };
 

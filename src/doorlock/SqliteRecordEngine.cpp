@@ -190,7 +190,8 @@ void TSqliteRecordEngine::AddRecords(const std::vector<TIssueCardRecord>& rows) 
     }
 }
 
-bool TSqliteRecordEngine::JournalEndsWith(const std::vector<TIssueCardRecord>& rows) {
+// One server writes the file: the rows would be the newest, in this order.
+bool TSqliteRecordEngine::HoldsRecords(const std::vector<TIssueCardRecord>& rows) {
     TSqliteStatement newest(
         db_.get(),
         "select RegisterId, CardNo, RoomNo, CardType, LastCheckInTime, CheckInTime, "

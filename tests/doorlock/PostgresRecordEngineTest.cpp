@@ -1,6 +1,7 @@
 #include "doorlock/PostgresRecordEngine.h"
 
 #include "doorlock/DoorlockRecordManager.h"
+#include "doorlock/PendingJournal.h"
 #include "support/LogLines.h"
 #include "support/PostgresServer.h"
 #include "support/Sandbox.h"
@@ -80,6 +81,27 @@ TEST_F(PostgresRecordEngineTest, StoreDownAtTheStartIsReachedLater) {
     EXPECT_FALSE(store.HasRoom("0101"));
     EXPECT_EQ(server.Query("select CardNo from T_IssueCardRecord"), (Rows{{"1001"}}));
     EXPECT_EQ(CountEntries(Log(), "已恢复连接"), 1u);
+}
+
+// A crash kept the pending file after its rows went in, and another desk has written since: the
+// rows are not written twice.
+TEST_F(PostgresRecordEngineTest, RowsAlreadyInTheStoreAreNotAddedTwiceWhateverCameAfter) {
+    store.Open(Engine(), folder.Path("Client.db.pending"));
+    Issue("1001");
+    Issue("1002");
+    server.Query("insert into T_IssueCardRecord(CardNo, OpratingTime) values ('2001', now())");
+    std::string lines;
+    for (const char* card : {"1001", "1002"}) {
+        lines += FormatPendingLine(
+                     {"", card, "0101", 1, monday, monday, monday, false, "张三", monday}) +
+                 "\n";
+    }
+    folder.WriteFile("Client.db.pending", lines);
+    store.Open(Engine(), folder.Path("Client.db.pending"));  // as at the next start
+    EXPECT_EQ(server.Query("select CardNo from T_IssueCardRecord order by RowNo"),
+              (Rows{{"1001"}, {"1002"}, {"2001"}}));
+    EXPECT_FALSE(folder.Exists("Client.db.pending"));
+    EXPECT_EQ(CountEntries(Log(), "中的 2 条发卡记录已在记录库中"), 1u);
 }
 
 // Two front desks give out cards for the same rooms at the same moment: each room keeps one row.
