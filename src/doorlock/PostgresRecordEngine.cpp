@@ -9,8 +9,8 @@ namespace {
 const char* const kSelectLastCheckInTime =
     "select to_char(LastCheckInTime, 'YYYY-MM-DD HH24:MI:SS.MS') from T_Room where RoomNo=$1";
 const char* const kSelectRoom = "select 1 from T_Room where RoomNo=$1";
-// Two servers setting one room at once leave one row, the later time in it. xmax is zero only in
-// a row version this statement inserted: it tells a new room from an updated one for the log.
+// Two servers setting one room at once leave one row, with the time written last. xmax is zero in
+// a row version this statement inserted only: it tells a new room from an updated one for the log.
 const char* const kUpsertRoom =
     "insert into T_Room(RoomNo, LastCheckInTime) values ($1, $2) on conflict (RoomNo) do update "
     "set LastCheckInTime = excluded.LastCheckInTime returning xmax = 0";
