@@ -18,9 +18,9 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-size_t CountEntries(const std::vector<std::string>& entries, const std::string& part) {
+size_t CountEntries(const std::vector<std::string>& entries, const std::string& text) {
     return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const auto& e) {
-        return e.find(part) != std::string::npos;
+        return e.find(text) != std::string::npos;
     }));
 }
 
@@ -138,7 +138,7 @@ TEST_F(PostgresRecordEngineTest, CheckNamesTheHostAndDatabaseOfAStoreItCannotUse
     server.Query("create database empty", "postgres");
     struct Case {
         std::string connection;
-        std::vector<std::string> said;  // parts of the answer; none: the store is ready
+        std::vector<std::string> said;  // pieces of the answer; none: the store is ready
     };
     const std::vector<Case> cases{
         {server.Connection(), {}},
@@ -154,8 +154,8 @@ TEST_F(PostgresRecordEngineTest, CheckNamesTheHostAndDatabaseOfAStoreItCannotUse
         const auto answer = TPostgresRecordEngine::Check(c.connection);
         ASSERT_EQ(answer.has_value(), !c.said.empty())
             << c.connection << ": " << answer.value_or("");
-        for (const std::string& part : c.said) {
-            EXPECT_NE(answer->find(part), std::string::npos) << *answer;
+        for (const std::string& piece : c.said) {
+            EXPECT_NE(answer->find(piece), std::string::npos) << *answer;
         }
         if (answer) {
             EXPECT_EQ(answer->find("s3cret"), std::string::npos) << *answer;
