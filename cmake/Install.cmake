@@ -23,7 +23,7 @@ add_custom_command(OUTPUT ${doorlock_empty_store}
   DEPENDS ${CMAKE_SOURCE_DIR}/sql/Client.sql ${CMAKE_SOURCE_DIR}/cmake/MakeEmptyDatabase.cmake
   COMMENT "Empty Client.db for installations")
 add_custom_target(empty_client_db ALL DEPENDS ${doorlock_empty_store})
-install(FILES sql/Client.sql ${doorlock_empty_store}
+install(FILES sql/Client.sql sql/Client.postgresql.sql ${doorlock_empty_store}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doorlock COMPONENT server)
 
 # The unit names the programs where this installation puts them: CPack installs under its own

@@ -10,6 +10,7 @@ packages=(
   libasio-dev
   libpugixml-dev
   libsqlite3-dev sqlite3
+  libpq-dev postgresql postgresql-common  # the PostgreSQL store; its tests start a server of their own
   qt6-base-dev fonts-noto-cjk
   qt6-tools-dev qt6-l10n-tools  # lupdate and lrelease: the windows' English
   clang-14 libclang-rt-14-dev llvm-14  # libFuzzer, and llvm-symbolizer to name sanitizer frames

@@ -58,14 +58,15 @@ check_package "$server" doorlock-server \
   x:usr/lib/doorlock/doorlockd x:usr/lib/doorlock/doorlock-client \
   x:usr/lib/doorlock/doorlock-journal x:usr/lib/doorlock/locksim \
   f:usr/lib/doorlock/liblockdll.so f:usr/lib/systemd/system/doorlockd.service \
-  f:usr/share/doorlock/Client.sql f:usr/share/doorlock/Client.db \
+  f:usr/share/doorlock/Client.sql f:usr/share/doorlock/Client.postgresql.sql \
+  f:usr/share/doorlock/Client.db \
   f:usr/share/doc/doorlock-server/copyright f:usr/share/doc/doorlock-server/changelog.gz \
   l:usr/sbin/doorlockd=../lib/doorlock/doorlockd \
   l:usr/bin/doorlock-client=../lib/doorlock/doorlock-client \
   l:usr/bin/doorlock-journal=../lib/doorlock/doorlock-journal \
   l:usr/bin/locksim=../lib/doorlock/locksim \
   no:usr/lib/doorlock/doorlock-gui \
-  depends:adduser depends:libsqlite3-0 depends:libsodium23 depends:libpugixml1v5
+  depends:adduser depends:libsqlite3-0 depends:libpq5 depends:libsodium23 depends:libpugixml1v5
 if grep -q '^DOORLOCK_GUI:BOOL=ON' "$build/CMakeCache.txt"; then
   check_package "$desktop" doorlock-desktop \
     x:usr/lib/doorlock/doorlock-gui l:usr/bin/doorlock-gui=../lib/doorlock/doorlock-gui \

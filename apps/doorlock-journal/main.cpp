@@ -5,8 +5,9 @@
 // written, 64 for bad usage.
 
 #include "doorlock/JournalCsv.h"
-#include "doorlock/SqliteJournalQuery.h"
+#include "doorlock/JournalQuery.h"
 #include "host/files/ProgramDirectory.h"
+#include "host/settings/StoreOption.h"
 
 #include <iostream>
 #include <map>
@@ -25,13 +26,15 @@ const char* const kUsageText =
     R"(Usage: doorlock-journal [--dir DIR] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--room TEXT]
          [--guest TEXT] [--new | --copy] [--output FILE] [--help] [--version]
 
-Writes the journal of issued cards in DIR/Client.db as CSV, newest first: the rows the options
+Writes the journal of issued cards in DIR/Client.db, or in the PostgreSQL store that
+DIR/Option.ini names in [Store], as CSV, newest first: the rows the options
 let through, the same rows the journal window shows. UTF-8 with a byte-order mark, CR LF line
 ends, date-times as YYYY-MM-DD HH:MM:SS; a text that a spreadsheet would take for a formula (one
 beginning with = + - @) gets a ' before it. The store is only read: the server may go on writing,
 and the rows are those it held when the export began.
 
-  --dir DIR          the data directory holding Client.db (default: the program's directory)
+  --dir DIR          the data directory holding Client.db and Option.ini (default: the
+                     program's directory)
   --from YYYY-MM-DD  only cards issued on that day or later
   --to YYYY-MM-DD    only cards issued on that day or earlier
   --room TEXT        only rooms whose number contains TEXT
@@ -150,11 +153,13 @@ int main(int argc, char** argv) {
         if (directory.back() != '/') {
             directory += '/';
         }
-        TSqliteJournalQuery query(directory + "Client.db");
+        TStoreOption store(directory + "Option.ini");
+        store.Load();
+        const std::unique_ptr<TJournalQuery> query = OpenJournalQuery(store, directory);
         if (options.output) {
-            WriteJournalCsvFile(query, options.filter, *options.output);
+            WriteJournalCsvFile(*query, options.filter, *options.output);
         } else {
-            WriteJournalCsv(query, options.filter, std::cout, "standard output");
+            WriteJournalCsv(*query, options.filter, std::cout, "standard output");
         }
         return 0;
     } catch (const std::exception& error) {

@@ -1,6 +1,19 @@
 #include "doorlock/JournalQuery.h"
 
+#include "doorlock/PostgresJournalQuery.h"
+#include "doorlock/SqliteJournalQuery.h"
+#include "host/settings/StoreOption.h"
+
 #include <cstdio>
+
+std::unique_ptr<TJournalQuery> OpenJournalQuery(const TStoreOption& option,
+                                                const std::string& dataDirectory) {
+    if (option.Engine == TStoreOption::TEngine::Postgresql) {
+        return std::make_unique<TPostgresJournalQuery>(option.Connection);
+    }
+    // The record store's file name, which this library does not link.
+    return std::make_unique<TSqliteJournalQuery>(dataDirectory + "Client.db");
+}
 
 std::optional<std::chrono::year_month_day> ParseDay(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,14 @@ public:
 private:
     TJournalQuery& query_;
 };
+
+class TStoreOption;
+
+// The journal of the store the settings choose: the file Client.db of the data directory (ending
+// in '/'), or the PostgreSQL database. Throws std::runtime_error naming the store when it cannot
+// be read.
+std::unique_ptr<TJournalQuery> OpenJournalQuery(const TStoreOption& option,
+                                                const std::string& dataDirectory);
 
 // A day written "YYYY-MM-DD"; nothing for any other text or a day the calendar lacks.
 std::optional<std::chrono::year_month_day> ParseDay(std::string_view text);

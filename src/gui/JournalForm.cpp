@@ -55,8 +55,12 @@ QString JournalExportName(const QDate& day) {
     return QStringLiteral("journal-%1.csv").arg(day.toString(QStringLiteral("yyyyMMdd")));
 }
 
-TJournalForm::TJournalForm(std::string databasePath, QWidget* parent)
-    : QWidget(parent, Qt::Window), databasePath_(std::move(databasePath)) {
+TJournalForm::TJournalForm(const std::string& databasePath, QWidget* parent)
+    : TJournalForm([databasePath] { return std::make_unique<TSqliteJournalQuery>(databasePath); },
+                   parent) {}
+
+TJournalForm::TJournalForm(TJournalSource source, QWidget* parent)
+    : QWidget(parent, Qt::Window), source_(std::move(source)) {
     setObjectName("JournalForm");
     setWindowTitle(tr("发卡记录"));
 
@@ -183,7 +187,7 @@ TJournalFilter TJournalForm::FieldsFilter() const {
 void TJournalForm::Open() {
     std::unique_ptr<TJournalQuery> query;
     try {
-        query = std::make_unique<TSqliteJournalQuery>(databasePath_);
+        query = source_();
     } catch (const std::exception& error) {
         ShowProblem(QString::fromStdString(error.what()));
         return;
@@ -264,11 +268,11 @@ void TJournalForm::ExportBtnClick() {
     ExportBtn->setEnabled(false);
     // A connection of its own, on a worker thread: the journal as it is now, read page by page
     // within one snapshot, through the function doorlock-journal writes its file with.
-    auto write = [store = databasePath_, filter = model_->Filter(), file = path.toStdString()] {
+    auto write = [source = source_, filter = model_->Filter(), file = path.toStdString()] {
         ExportOutcome outcome;
         try {
-            TSqliteJournalQuery query(store);
-            outcome.rows = WriteJournalCsvFile(query, filter, file);
+            const std::unique_ptr<TJournalQuery> query = source();
+            outcome.rows = WriteJournalCsvFile(*query, filter, file);
         } catch (const std::exception& error) {
             outcome.error = error.what();
         }
@@ -290,10 +294,10 @@ void TJournalForm::ExportBtnClick() {
     watcher->setFuture(QtConcurrent::run(std::move(write)));
 }
 
-void ShowJournalForm(QWidget& owner, const std::string& databasePath) {
+void ShowJournalForm(QWidget& owner, TJournalForm::TJournalSource source) {
     TJournalForm* form = owner.findChild<TJournalForm*>(QString(), Qt::FindDirectChildrenOnly);
     if (!form) {
-        form = new TJournalForm(databasePath, &owner);
+        form = new TJournalForm(std::move(source), &owner);
         form->setAttribute(Qt::WA_DeleteOnClose);
     }
     form->show();

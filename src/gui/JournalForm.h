@@ -27,9 +27,14 @@ class TJournalModel;
 class TJournalForm final : public QWidget {
     Q_OBJECT
 public:
+    // A new read-only query of the journal; throws std::runtime_error naming the store.
+    using TJournalSource = std::function<std::unique_ptr<TJournalQuery>()>;
+
     // Opens the store read-only and shows the whole journal. A store that cannot be opened leaves
-    // the window showing why, naming the file; Refresh tries again.
-    explicit TJournalForm(std::string databasePath, QWidget* parent = nullptr);
+    // the window showing why, naming the file or the host and database; Refresh tries again.
+    explicit TJournalForm(TJournalSource source, QWidget* parent = nullptr);
+    // The journal of the SQLite file.
+    explicit TJournalForm(const std::string& databasePath, QWidget* parent = nullptr);
     ~TJournalForm() override;
 
     QLineEdit* RoomEdit;
@@ -64,13 +69,13 @@ private:
     void ShowProblem(const QString& text);
     void SizeColumns();
 
-    std::string databasePath_;
+    TJournalSource source_;
     TJournalModel* model_ = nullptr;
     QTimer* filterDelay_;
 };
 
 // Shows the owner's journal window over the store, making it when there is none.
-void ShowJournalForm(QWidget& owner, const std::string& databasePath);
+void ShowJournalForm(QWidget& owner, TJournalForm::TJournalSource source);
 
 // "journal-YYYYMMDD.csv" for the day.
 QString JournalExportName(const QDate& day);

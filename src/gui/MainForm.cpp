@@ -12,6 +12,7 @@
 #include "gui/ServiceStatus.h"
 #include "gui/ShownText.h"
 #include "gui/TrafficView.h"
+#include "host/settings/StoreOption.h"
 #include "modes/PoliceMessageHandler.h"
 #include "service/ServiceApplication.h"
 
@@ -129,8 +130,12 @@ void TMainForm::BuildActions() {
     connect(AboutAction, &QAction::triggered, this, [this] { ShowAbout(service_.Host().Mode); });
     connect(TestAction, &QAction::triggered, this, &TMainForm::TestActionExecute);
     // No password, as for Test: the journal window only reads the store.
+    // The settings as they are when the window opens, as the service read them at its start.
     connect(JournalAction, &QAction::triggered, this, [this] {
-        ShowJournalForm(*this, service_.Host().DataDirectory + TDoorlockRecordManager::kFileName);
+        const std::string directory = service_.Host().DataDirectory;
+        TStoreOption store(directory + "Option.ini");
+        store.Load();
+        ShowJournalForm(*this, [store, directory] { return OpenJournalQuery(store, directory); });
     });
 }
 

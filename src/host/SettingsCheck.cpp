@@ -4,6 +4,7 @@
 #include "host/settings/FiasOption.h"
 #include "host/settings/Option.h"
 #include "host/settings/ProfileFile.h"
+#include "host/settings/StoreOption.h"
 #include "host/settings/SysOption.h"
 #include "host/text/ClockTime.h"
 
@@ -23,8 +24,17 @@ struct KnownKey {
     const char* section;
     const char* key;
     ValueCheck check;  // empty: any value will do
-    bool secret = false;
+    // Whether the value must not be shown (it is, or holds, a password).
+    bool (*secret)(const std::string& value) = nullptr;
 };
+
+bool Always(const std::string&) {
+    return true;
+}
+
+bool HoldsPassword(const std::string& value) {
+    return ConnectionHasPassword(value);
+}
 
 bool IsWholeNumber(const std::string& value) {
     return ParseProfileInteger(value).has_value();
@@ -154,7 +164,7 @@ const KnownKey kFiasRoomMapEntry{
 
 const std::vector<KnownKey>& KnownKeys() {
     static const std::vector<KnownKey> keys{
-        {TSysOption::kSection, "Password", {}, true},
+        {TSysOption::kSection, "Password", {}, Always},
         {TSysOption::kSection, "DoorlockPortNo", Port(&TSysOption::DoorlockPortNo)},
         {TSysOption::kSection, "PolicePortNo", Port(&TSysOption::PolicePortNo)},
         {TSysOption::kSection, "MemberPortNo", Port(&TSysOption::MemberPortNo)},
@@ -173,6 +183,19 @@ const std::vector<KnownKey>& KnownKeys() {
          Switch(&TSysOption::UseNativeDoorlockDb)},
         {TSysOption::kDoorlockSection, "SaveDoorlockRecord",
          Switch(&TSysOption::SaveDoorlockRecord)},
+        {TStoreOption::kSection, "Engine", ValueOnly([](const std::string& value) {
+             return ParseStoreEngine(value)
+                        ? std::nullopt
+                        : std::optional<std::string>("不是 sqlite 或 postgresql, 按 sqlite 执行");
+         })},
+        {TStoreOption::kSection, "Connection", ValueOnly([](const std::string& value) {
+             return ConnectionHasPassword(value)
+                        ? std::optional<std::string>(
+                              "含有密码, 不使用: 密码不写在 Option.ini 中, 请放入 libpq 的密码文件 "
+                              "(~/.pgpass, 或连接串中的 passfile=文件)")
+                        : std::nullopt;
+         }),
+         HoldsPassword},
         {TFiasOption::kSection, "Mode", ValueOnly([](const std::string& value) {
              return value == "0" || value == "1" || value == "2"
                         ? std::nullopt
@@ -205,7 +228,9 @@ bool SameName(const std::string& a, const char* b) {
 
 bool IsKnownSection(const std::string& section) {
     return SameName(section, TSysOption::kSection) || SameName(section, TOption::kSection) ||
-           SameName(section, TFiasOption::kSection) || SameName(section, TFiasOption::kRoomSection);
+           SameName(section, TFiasOption::kSection) ||
+           SameName(section, TFiasOption::kRoomSection) ||
+           SameName(section, TStoreOption::kSection);
 }
 
 const KnownKey* Find(const ProfileEntry& entry) {
@@ -250,7 +275,8 @@ std::vector<std::string> CheckSettings(const std::string& optionFile) {
     for (const ProfileEntry& entry : ProfileFile(optionFile).Snapshot().Entries()) {
         const KnownKey* known = Find(entry);
         const std::string setting =
-            entry.key + "=" + (known && known->secret ? "***" : entry.value);
+            entry.key + "=" +
+            (known && known->secret && known->secret(entry.value) ? "***" : entry.value);
         const std::string where = optionFile + " [" + entry.section + "] " + setting + ": ";
         if (entry.section.empty()) {
             findings.push_back(optionFile + " " + setting + ": 不在任何节中, 不起作用");
@@ -277,7 +303,7 @@ std::vector<std::string> CheckSettings(const std::string& optionFile) {
 }
 
 std::vector<std::string> SettingsInForce(const TOption& option, const TSysOption& sysOption,
-                                         const TFiasOption& fias) {
+                                         const TFiasOption& fias, const TStoreOption& store) {
     const auto line = [](const char* section, const char* key, const std::string& value) {
         return std::string("[") + section + "] " + key + "=" + value;
     };
@@ -306,8 +332,14 @@ std::vector<std::string> SettingsInForce(const TOption& option, const TSysOption
         line(lock, "DelayMinutes2", number(sysOption.DelayMinutes2)),
         line(lock, "UseNativeDoorlockDb", sysOption.UseNativeDoorlockDb ? "1" : "0"),
         line(lock, "SaveDoorlockRecord", sysOption.SaveDoorlockRecord ? "1" : "0"),
-        line(TFiasOption::kSection, "Mode", number(static_cast<int32_t>(fias.Mode))),
+        line(TStoreOption::kSection, "Engine", StoreEngineName(store.Engine)),
     };
+    if (store.Engine == TStoreOption::TEngine::Postgresql) {
+        lines.push_back(line(
+            TStoreOption::kSection, "Connection",
+            ConnectionHasPassword(store.Connection) ? "(含有密码, 不使用)" : store.Connection));
+    }
+    lines.push_back(line(TFiasOption::kSection, "Mode", number(static_cast<int32_t>(fias.Mode))));
     if (fias.Mode == TFiasOption::TMode::Off) {
         return lines;
     }

@@ -6,6 +6,7 @@
 
 class TFiasOption;
 class TOption;
+class TStoreOption;
 class TSysOption;
 
 // What an administrator needs to hear about Option.ini before the service relies on it: every
@@ -24,6 +25,7 @@ std::optional<std::string> CheckSettingValue(const std::string& optionFile,
                                              const TSysOption& sysOption);
 
 // The settings in force, one "[Section] Key=value" line each; the password only as set or not;
-// the FIAS link's only when it is on.
+// the FIAS link's only when it is on; the store's connection string only for PostgreSQL, and
+// never one that holds a password.
 std::vector<std::string> SettingsInForce(const TOption& option, const TSysOption& sysOption,
-                                         const TFiasOption& fias);
+                                         const TFiasOption& fias, const TStoreOption& store);

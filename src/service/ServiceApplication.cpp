@@ -2,6 +2,7 @@
 
 #include "doorlock/DoorlockMessageHandler.h"
 #include "fias/FiasService.h"
+#include "host/settings/StoreOption.h"
 #include "lock/AdelV91Doorlock.h"
 #include "modes/MemberMessageHandler.h"
 #include "modes/PoliceMessageHandler.h"
@@ -15,14 +16,16 @@ TServiceApplication::TServiceApplication(const std::string& dataDirectory, TServ
       recordStore_(host_.Log),
       fiasOption_(dataDirectory + "Option.ini") {
     fiasOption_.Load();
+    TStoreOption storeOption(dataDirectory + "Option.ini");
+    storeOption.Load();
+    const std::string pendingPath =
+        dataDirectory + TDoorlockRecordManager::kFileName + TDoorlockRecordManager::kPendingSuffix;
     try {
-        recordStore_.Open(dataDirectory + TDoorlockRecordManager::kFileName);
+        recordStore_.Open(MakeRecordEngine(storeOption, dataDirectory, host_.Log), pendingPath);
     } catch (const std::exception& error) {
         // The store tries again at its next operation; journal rows wait in the pending file.
         host_.Log.WriteLog(std::string(error.what()) +
-                           " (记录库暂不可用, 每次操作时重试; 发卡记录先存入 " + dataDirectory +
-                           TDoorlockRecordManager::kFileName +
-                           TDoorlockRecordManager::kPendingSuffix + ")");
+                           " (记录库暂不可用, 每次操作时重试; 发卡记录先存入 " + pendingPath + ")");
     }
     driver_ = std::make_unique<TAdelV91Doorlock>(host_.Option, host_.Log, [this] {
         if (showLockOptions_) {

@@ -1,11 +1,12 @@
 #include "service/ServiceTools.h"
 
 #include "admin/AdminPassword.h"
-#include "doorlock/DoorlockRecordManager.h"
+#include "doorlock/RecordEngine.h"
 #include "host/SettingsCheck.h"
 #include "host/settings/FiasOption.h"
 #include "host/settings/Option.h"
 #include "host/settings/ProfileFile.h"
+#include "host/settings/StoreOption.h"
 #include "host/settings/SysOption.h"
 #include "host/text/TextTrim.h"
 
@@ -83,17 +84,18 @@ int CheckDataDirectory(const std::string& dataDirectory, std::ostream& out) {
     sysOption.Load();
     TFiasOption fias(settingsFile);
     fias.Load();
+    TStoreOption storeOption(settingsFile);
+    storeOption.Load();
     out << "\nSettings in force:" << std::endl;
-    for (const std::string& line : SettingsInForce(option, sysOption, fias)) {
+    for (const std::string& line : SettingsInForce(option, sysOption, fias, storeOption)) {
         out << "  " << line << std::endl;
     }
-    const std::string store = dataDirectory + TDoorlockRecordManager::kFileName;
     out << "\nRecord store: ";
-    if (const auto problem = TDoorlockRecordManager::Check(store)) {
+    if (const auto problem = CheckRecordStore(storeOption, dataDirectory)) {
         out << *problem << std::endl;
         wellSet = false;
     } else {
-        out << store << ": ready" << std::endl;
+        out << RecordStoreName(storeOption, dataDirectory) << ": ready" << std::endl;
     }
     return wellSet ? 0 : 1;
 }

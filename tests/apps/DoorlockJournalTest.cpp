@@ -1,5 +1,6 @@
 #include "support/ChildProcess.h"
 #include "support/Database.h"
+#include "support/PostgresServer.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -17,21 +18,32 @@ const std::string kHeader =
     "RegisterId,CardNo,RoomNo,CardType,LastCheckInTime,CheckInTime,CheckOutTime,IsCopy,GuestName,"
     "OpratingTime\r\n";
 
+// Three cards, in statement both engines take.
+const char* const kInsertCards =
+    "insert into T_IssueCardRecord values "
+    "('R1', '1001', '0101', 1, '2008-12-01 13:30:00.000', "
+    "'2008-12-01 13:30:00.000', '2008-12-03 12:00:00.000', 0, '张三', "
+    "'2008-12-01 13:30:05.250'),"
+    "('R1', '1002', '0101', 1, '2008-12-01 13:30:00.000', "
+    "'2008-12-01 13:30:00.000', '2008-12-03 12:00:00.000', 1, '张三', "
+    "'2008-12-02 09:00:00.000'),"
+    "('R2', '1003', '0203', 1, '2008-12-02 15:00:00.000', "
+    "'2008-12-02 15:00:00.000', '2008-12-04 12:00:00.000', 0, '=Smith, John', "
+    "'2008-12-02 15:00:01.000')";
+// Those cards as CSV lines, newest first.
+const std::string kCardLines =
+    "R2,1003,0203,1,2008-12-02 15:00:00,2008-12-02 15:00:00,"
+    "2008-12-04 12:00:00,0,\"'=Smith, John\",2008-12-02 15:00:01\r\n"
+    "R1,1002,0101,1,2008-12-01 13:30:00,2008-12-01 13:30:00,"
+    "2008-12-03 12:00:00,1,张三,2008-12-02 09:00:00\r\n"
+    "R1,1001,0101,1,2008-12-01 13:30:00,2008-12-01 13:30:00,"
+    "2008-12-03 12:00:00,0,张三,2008-12-01 13:30:05\r\n";
+
 class DoorlockJournalTest : public testing::Test {
 protected:
     DoorlockJournalTest() {
         CreateRecordStore(folder.Path("Client.db"));
-        QueryDatabase(folder.Path("Client.db"),
-                      "insert into T_IssueCardRecord values "
-                      "('R1', '1001', '0101', 1, '2008-12-01 13:30:00.000', "
-                      "'2008-12-01 13:30:00.000', '2008-12-03 12:00:00.000', 0, '张三', "
-                      "'2008-12-01 13:30:05.250'),"
-                      "('R1', '1002', '0101', 1, '2008-12-01 13:30:00.000', "
-                      "'2008-12-01 13:30:00.000', '2008-12-03 12:00:00.000', 1, '张三', "
-                      "'2008-12-02 09:00:00.000'),"
-                      "('R2', '1003', '0203', 1, '2008-12-02 15:00:00.000', "
-                      "'2008-12-02 15:00:00.000', '2008-12-04 12:00:00.000', 0, '=Smith, John', "
-                      "'2008-12-02 15:00:01.000')");
+        QueryDatabase(folder.Path("Client.db"), kInsertCards);
     }
 
     // Runs the program on the folder's store unless the arguments name their own --dir.
@@ -64,14 +76,27 @@ protected:
 
 TEST_F(DoorlockJournalTest, WritesEveryRowAsCsvNewestFirst) {
     EXPECT_EQ(Run({}), 0);
-    EXPECT_EQ(output, kHeader +
-                          "R2,1003,0203,1,2008-12-02 15:00:00,2008-12-02 15:00:00,"
-                          "2008-12-04 12:00:00,0,\"'=Smith, John\",2008-12-02 15:00:01\r\n"
-                          "R1,1002,0101,1,2008-12-01 13:30:00,2008-12-01 13:30:00,"
-                          "2008-12-03 12:00:00,1,张三,2008-12-02 09:00:00\r\n"
-                          "R1,1001,0101,1,2008-12-01 13:30:00,2008-12-01 13:30:00,"
-                          "2008-12-03 12:00:00,0,张三,2008-12-01 13:30:05\r\n");
+    EXPECT_EQ(output, kHeader + kCardLines);
     EXPECT_EQ(errors, "");
+}
+
+// Option.ini names a PostgreSQL store: the same rows come out the same; a store it cannot reach
+// is named by its host and database.
+TEST_F(DoorlockJournalTest, WritesThePostgresqlStoreThatTheSettingsName) {
+    PostgresServer server;
+    server.CreateRecordStore();
+    server.Query(kInsertCards);
+    folder.WriteFile("Option.ini",
+                     "[Store]\r\nEngine=postgresql\r\nConnection=" + server.Connection() + "\r\n");
+    EXPECT_EQ(Run({}), 0) << errors;
+    EXPECT_EQ(output, kHeader + kCardLines);
+    EXPECT_EQ(Run({"--copy"}), 0) << errors;
+    EXPECT_EQ(Cards(), std::vector<std::string>{"1002"});
+
+    server.Stop();
+    EXPECT_EQ(Run({}), 1);
+    EXPECT_TRUE(errors.starts_with("doorlock-journal: PostgreSQL host=")) << errors;
+    EXPECT_NE(errors.find(" dbname=doorlock: "), std::string::npos) << errors;
 }
 
 TEST_F(DoorlockJournalTest, OptionsFilterTheRows) {

@@ -1,6 +1,7 @@
 #include "host/settings/SysOption.h"
 #include "support/ChildProcess.h"
 #include "support/LogLines.h"
+#include "support/PostgresServer.h"
 #include "support/ProgramFolder.h"
 #include "support/Sandbox.h"
 #include "support/TestClient.h"
@@ -241,6 +242,51 @@ TEST_F(DoorlockdTest, CheckReportsFindingsAndTheStoreAndStartsNothing) {
         << noStore.Output();
     EXPECT_EQ(LogText(), "");
     EXPECT_FALSE(folder.Exists("Client.db"));
+}
+
+// A store on PostgreSQL: --check names its host and database while it cannot be used, and the
+// service journals there, a duplicate carrying the new card's start as kept by the store.
+TEST_F(DoorlockdTest, ServesAPostgresqlStoreAndCheckNamesItsHostAndDatabase) {
+    PostgresServer server;
+    folder.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=" + std::to_string(port) +
+                                       "\r\n[DoorlockOption]\r\nSaveDoorlockRecord=1\r\n"
+                                       "UseNativeDoorlockDb=1\r\n[Store]\r\nEngine=postgresql\r\n"
+                                       "Connection=" +
+                                       server.Connection() + "\r\n");
+    const auto check = [&](int status, const std::string& said) {
+        ChildProcess checked(folder.Path("doorlockd"), {"--check"});
+        EXPECT_EQ(checked.Wait(), status) << checked.Output();
+        EXPECT_NE(checked.Output().find(said), std::string::npos) << checked.Output();
+    };
+    const std::string name = "Record store: PostgreSQL host=" +
+                             server.Connection().substr(5, server.Connection().find(' ') - 5) +
+                             " port=5432 dbname=doorlock: ";
+    check(1, name + "没有记录库的表");
+    server.CreateRecordStore();
+    check(0, name + "ready");
+
+    {
+        ChildProcess daemon(folder.Path("doorlockd"));
+        EXPECT_EQ(daemon.ReadLine(), "门锁接口监听服务器已经启动...");
+        for (const char* copy : {"0", "1"}) {
+            const std::string reply = Exchange(
+                port, std::string("<DoorRequest type=\"IssueCard\"><RequestID/><A>R</A><A>00</A>"
+                                  "<A>01</A><A>01</A><A>G</A><A>2026-12-16</A><A>14:00:00</A>"
+                                  "<A>2026-12-18</A><A>12:00:00</A><A>") +
+                          copy + "</A></DoorRequest>" + '\0');
+            EXPECT_NE(reply.find("<ResultCode>200</ResultCode>"), std::string::npos) << reply;
+        }
+        daemon.Signal(SIGTERM);
+        EXPECT_EQ(daemon.Wait(), 0) << daemon.Errors();
+    }
+    EXPECT_EQ(server.Query("select count(*) from T_Room where RoomNo='000101'"),
+              (std::vector<std::vector<std::string>>{{"1"}}));
+    EXPECT_EQ(server.Query("select IsCopy, LastCheckInTime = (select LastCheckInTime from T_Room) "
+                           "from T_IssueCardRecord order by RowNo"),
+              (std::vector<std::vector<std::string>>{{"0", "1"}, {"1", "1"}}));
+
+    server.Stop();
+    check(1, name);
 }
 
 TEST_F(DoorlockdTest, SetPasswordTakesTwoPipedLinesAndWritesOnlyThePassword) {

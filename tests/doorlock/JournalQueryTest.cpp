@@ -1,13 +1,16 @@
 #include "doorlock/SqliteJournalQuery.h"
 
+#include "doorlock/PostgresJournalQuery.h"
 #include "doorlock/SqliteStatement.h"
 #include "support/Database.h"
+#include "support/PostgresServer.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -73,9 +76,48 @@ protected:
     Sandbox folder;
 };
 
+// The journal as the operator reads it, whichever engine keeps it: the SQLite file, or a
+// PostgreSQL server the fixture starts.
+class JournalEngineTest : public testing::TestWithParam<const char*> {
+protected:
+    JournalEngineTest() {
+        if (Postgres()) {
+            server.emplace();
+            server->CreateRecordStore();
+        } else {
+            CreateRecordStore(folder.Path("Client.db"));
+        }
+    }
+
+    bool Postgres() const { return std::string(GetParam()) == "postgresql"; }
+    void Insert(const std::string& values) {
+        const std::string sql =
+            "insert into T_IssueCardRecord(CardNo, RoomNo, GuestName, IsCopy, OpratingTime) "
+            "values " +
+            values;
+        if (server) {
+            server->Query(sql);
+        } else {
+            QueryDatabase(folder.Path("Client.db"), sql);
+        }
+    }
+    std::unique_ptr<TJournalQuery> Query() {
+        if (server) {
+            return std::make_unique<TPostgresJournalQuery>(server->Connection());
+        }
+        return std::make_unique<TSqliteJournalQuery>(folder.Path("Client.db"));
+    }
+
+    Sandbox folder;
+    std::optional<PostgresServer> server;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, JournalEngineTest, testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // Newest first, rows in the order written: C6 C5 C4 C3 C2 C1 C7. C4 and C5 share their time;
 // C6 has no IsCopy, C7 no room, guest or time.
-class JournalFilterTest : public JournalQueryTest {
+class JournalFilterTest : public JournalEngineTest {
 protected:
     JournalFilterTest() {
         Insert(
@@ -95,7 +137,10 @@ struct FilterCase {
     Cards cards;
 };
 
-TEST_F(JournalFilterTest, EachFilterGivesItsRowsNewestFirstAndTheirCount) {
+INSTANTIATE_TEST_SUITE_P(Engines, JournalFilterTest, testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_P(JournalFilterTest, EachFilterGivesItsRowsNewestFirstAndTheirCount) {
     const FilterCase cases[] = {
         {"nothing set", {}, {"C6", "C5", "C4", "C3", "C2", "C1", "C7"}},
         {"room contains", {.room = "01"}, {"C6", "C5", "C3", "C2", "C1"}},
@@ -104,6 +149,7 @@ TEST_F(JournalFilterTest, EachFilterGivesItsRowsNewestFirstAndTheirCount) {
         {"_ in the name is a _", {.guest = "李_"}, {"C4"}},
         {"the escape character itself", {.guest = "\\"}, {"C6"}},
         {"ASCII letters in either case", {.guest = "smith"}, {"C2"}},
+        {"upper case in the filter", {.guest = "JOHN S"}, {"C2"}},
         {"Chinese name", {.guest = "张三"}, {"C3", "C1"}},
         {"quote and comment are text", {.guest = "' or 1=1 --"}, {}},
         {"from a day on", {.from = Day(2008, 12, 2)}, {"C6", "C5", "C4", "C3"}},
@@ -122,36 +168,36 @@ TEST_F(JournalFilterTest, EachFilterGivesItsRowsNewestFirstAndTheirCount) {
          {.guest = "李", .from = Day(2008, 12, 2), .kind = TJournalKind::NewCards},
          {"C4"}},
     };
-    TSqliteJournalQuery query(Path());
+    const std::unique_ptr<TJournalQuery> query = Query();
     for (const FilterCase& c : cases) {
-        EXPECT_EQ(CardsOf(query.Page(c.filter, 0, 100)), c.cards) << c.what;
-        EXPECT_EQ(query.Count(c.filter), c.cards.size()) << c.what;
+        EXPECT_EQ(CardsOf(query->Page(c.filter, 0, 100)), c.cards) << c.what;
+        EXPECT_EQ(query->Count(c.filter), c.cards.size()) << c.what;
     }
 }
 
-TEST_F(JournalQueryTest, PagesFollowOneAnotherAndEqualTimesComeLatestWrittenFirst) {
+TEST_P(JournalEngineTest, PagesFollowOneAnotherAndEqualTimesComeLatestWrittenFirst) {
     for (int i = 0; i < 25; ++i) {
         // Five times, five rows each, written oldest time last.
         Insert("('" + std::to_string(i) + "', '0101', 'G', 0, '2008-12-0" +
                std::to_string(5 - i / 5) + " 10:00:00.000')");
     }
-    TSqliteJournalQuery query(Path());
+    const std::unique_ptr<TJournalQuery> query = Query();
     Cards expected;
     for (int i = 0; i < 25; ++i) {
         expected.push_back(std::to_string(i / 5 * 5 + 4 - i % 5));
     }
-    EXPECT_EQ(CardsOf(query.Page({}, 0, 100)), expected);
+    EXPECT_EQ(CardsOf(query->Page({}, 0, 100)), expected);
     Cards paged;
     for (size_t offset = 0; offset < 30; offset += 10) {
-        const Cards page = CardsOf(query.Page({}, offset, 10));
+        const Cards page = CardsOf(query->Page({}, offset, 10));
         EXPECT_EQ(page.size(), offset < 20 ? 10u : 5u);
         paged.insert(paged.end(), page.begin(), page.end());
     }
     EXPECT_EQ(paged, expected);
-    EXPECT_EQ(query.Count({}), 25u);
-    EXPECT_TRUE(query.Page({}, 25, 10).empty());
-    EXPECT_TRUE(query.Page({}, 0, 0).empty());
-    EXPECT_EQ(query.Page({}, 24, SIZE_MAX).size(), 1u);
+    EXPECT_EQ(query->Count({}), 25u);
+    EXPECT_TRUE(query->Page({}, 25, 10).empty());
+    EXPECT_TRUE(query->Page({}, 0, 0).empty());
+    EXPECT_EQ(query->Page({}, 24, SIZE_MAX).size(), 1u);
 }
 
 TEST_F(JournalQueryTest, RowReadsEveryColumnAndUnreadableTimesAsZero) {
@@ -226,6 +272,19 @@ TEST_F(JournalQueryTest, ReadsWhileTheServerWritesAndSnapshotHoldsItsView) {
         EXPECT_EQ(CardsOf(query.Page({}, 0, 10)), (Cards{"2", "1"}));
     }
     EXPECT_EQ(CardsOf(query.Page({}, 0, 10)), (Cards{"3", "2", "1"}));
+}
+
+// The server writes while the window reads; a snapshot keeps the view it began with.
+TEST_P(JournalEngineTest, SnapshotHoldsItsViewWhileTheServerWrites) {
+    Insert("('1', '0101', 'G', 0, '2008-12-01 10:00:00.000')");
+    const std::unique_ptr<TJournalQuery> query = Query();
+    {
+        const TJournalSnapshot snapshot(*query);
+        Insert("('2', '0101', 'G', 0, '2008-12-01 11:00:00.000')");
+        EXPECT_EQ(query->Count({}), 1u);
+        EXPECT_EQ(CardsOf(query->Page({}, 0, 10)), (Cards{"1"}));
+    }
+    EXPECT_EQ(CardsOf(query->Page({}, 0, 10)), (Cards{"2", "1"}));
 }
 
 TEST(JournalDayTest, OnlyARealDayAsYyyyMmDdIsADay) {

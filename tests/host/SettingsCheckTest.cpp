@@ -2,6 +2,7 @@
 
 #include "host/settings/FiasOption.h"
 #include "host/settings/Option.h"
+#include "host/settings/StoreOption.h"
 #include "host/settings/SysOption.h"
 #include "support/Sandbox.h"
 
@@ -86,6 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "[Fias] RetrySeconds=x: 不是正整数, 按 5 执行",
                       "[Fias] Hots=pms: 未知的键 (拼写错误?), 不起作用",
                       "[FiasRooms] 1201=01-12-01: 不是 楼栋,楼层,房间 (例如 01,12,01), 不起作用"}},
+        SettingsCase{"store usable",
+                     "[Store]\r\nEngine=PostgreSQL\r\nConnection=host=db1 dbname=doorlock "
+                     "user=desk1 sslmode=verify-full passfile=/etc/doorlock/pgpass\r\n",
+                     {}},
+        SettingsCase{"store engine",
+                     "[Store]\r\nEngine=mysql\r\n",
+                     {"[Store] Engine=mysql: 不是 sqlite 或 postgresql, 按 sqlite 执行"}},
+        // A password in a connection string, in any of libpq's forms, is refused and never shown.
+        SettingsCase{"store password",
+                     "[Store]\r\nConnection=host=db1 password = 'se cret' dbname=doorlock\r\n"
+                     "[Store]\r\nConnection=postgresql://desk1:secret@db1/doorlock\r\n",
+                     {"[Store] Connection=***: 含有密码, 不使用: 密码不写在 Option.ini 中, 请放入 "
+                      "libpq 的密码文件 (~/.pgpass, 或连接串中的 passfile=文件)",
+                      "[Store] Connection=***: 重复, 不起作用 (以前面的为准)"}},
         // A typo, a key outside any section, a repeated key or section: read never, so named.
         // The password's value is never shown.
         SettingsCase{"typos",
@@ -113,17 +128,23 @@ TEST(SettingsCheckTest, SettingsInForceShowThePasswordOnlyAsSet) {
     Sandbox sandbox;
     sandbox.WriteFile("Option.ini",
                       "[SysOption]\r\nPassword=Secret\r\nMaxConnections=-3\r\n"
-                      "[DoorlockOption]\r\nPortName=USB\r\n");
+                      "[DoorlockOption]\r\nPortName=USB\r\n"
+                      "[Store]\r\nEngine=postgresql\r\nConnection=host=db1 password=Secret\r\n");
     TOption option(sandbox.Path("Option.ini"));
     option.Load();
     TSysOption sysOption(sandbox.Path("Option.ini"));
     sysOption.Load();
     TFiasOption fias(sandbox.Path("Option.ini"));
     fias.Load();
-    const std::vector<std::string> lines = SettingsInForce(option, sysOption, fias);
+    TStoreOption store(sandbox.Path("Option.ini"));
+    store.Load();
+    const std::vector<std::string> lines = SettingsInForce(option, sysOption, fias, store);
     EXPECT_EQ(lines.front(), "[SysOption] Password=(已设置)");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "[SysOption] MaxConnections=200"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "[DoorlockOption] PortName=USB"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[Store] Engine=postgresql"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[Store] Connection=(含有密码, 不使用)"),
+              lines.end());
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find("Secret"), std::string::npos) << line;
     }
