@@ -538,10 +538,6 @@
         <translation>Reconnect interval (seconds):</translation>
     </message>
     <message>
-        <source>发卡设置保存后立即生效; 端口、连接和 FIAS 设置在重新启动服务后生效。</source>
-        <translation>Card settings take effect when saved; ports, connections and the FIAS link after the service restarts.</translation>
-    </message>
-    <message>
         <source>确定</source>
         <translation>OK</translation>
     </message>
@@ -560,6 +556,26 @@
     <message>
         <source>设置已保存。以下设置在重新启动服务后生效:</source>
         <translation>The settings are saved. These take effect after the service restarts:</translation>
+    </message>
+    <message>
+        <source>记录库</source>
+        <translation>Record store</translation>
+    </message>
+    <message>
+        <source>数据库:</source>
+        <translation>Database:</translation>
+    </message>
+    <message>
+        <source>PostgreSQL 连接:</source>
+        <translation>PostgreSQL connection:</translation>
+    </message>
+    <message>
+        <source>发卡设置保存后立即生效; 端口、连接、FIAS 和记录库设置在重新启动服务后生效。</source>
+        <translation>Card settings take effect when saved; ports, connections, the FIAS link and the record store after the service restarts.</translation>
+    </message>
+    <message>
+        <source>libpq 连接串; 密码不写在这里, 请放入 ~/.pgpass</source>
+        <translation>A libpq connection string; the password goes into ~/.pgpass, not here</translation>
     </message>
 </context>
 <context>

@@ -46,6 +46,8 @@ ServiceSettingValues LoadServiceSettings(const std::string& optionFile) {
     sys.Load();
     TFiasOption fias(optionFile);
     fias.Load();
+    TStoreOption store(optionFile);
+    store.Load();
     const ServiceSettingValues values{
         Number(sys.DoorlockPortNo),
         Number(sys.PolicePortNo),
@@ -67,8 +69,10 @@ ServiceSettingValues LoadServiceSettings(const std::string& optionFile) {
         Number(fias.BusySeconds),
         Number(fias.AliveSeconds),
         Number(fias.RetrySeconds),
+        StoreEngineName(store.Engine),
+        store.Connection,
     };
-    static_assert(kServiceSettings.size() == 20, "one value per setting");
+    static_assert(kServiceSettings.size() == 22, "one value per setting");
     return values;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/settings/FiasOption.h"
+#include "host/settings/StoreOption.h"
 #include "host/settings/SysOption.h"
 
 #include <array>
@@ -8,7 +9,8 @@
 #include <vector>
 
 // The decisions of the service settings dialog: the settings of Option.ini that otherwise need a
-// text editor, what the dialog shows, what it refuses and what OK stores.
+// text editor (the ports, the connection limits, the card settings, the FIAS link, the record
+// store), what the dialog shows, what it refuses and what OK stores.
 
 struct TServiceSetting {
     const char* section;
@@ -18,7 +20,7 @@ struct TServiceSetting {
     bool atOnce = false;
 };
 
-inline constexpr std::array<TServiceSetting, 20> kServiceSettings{{
+inline constexpr std::array<TServiceSetting, 22> kServiceSettings{{
     {TSysOption::kSection, "DoorlockPortNo"},
     {TSysOption::kSection, "PolicePortNo"},
     {TSysOption::kSection, "MemberPortNo"},
@@ -39,6 +41,8 @@ inline constexpr std::array<TServiceSetting, 20> kServiceSettings{{
     {TFiasOption::kSection, "BusySeconds"},
     {TFiasOption::kSection, "AliveSeconds"},
     {TFiasOption::kSection, "RetrySeconds"},
+    {TStoreOption::kSection, "Engine"},
+    {TStoreOption::kSection, "Connection"},
 }};
 
 // One text per entry of kServiceSettings.

@@ -100,15 +100,26 @@ TServiceSettingsForm::TServiceSettingsForm(TSysOption& sysOption, TEncoderQueue&
     fias->addRow(tr("心跳间隔 (秒):"), edit("AliveSeconds"));
     fias->addRow(tr("重新连接间隔 (秒):"), edit("RetrySeconds"));
 
+    QFormLayout* store = group(tr("记录库"));
+    store->addRow(tr("数据库:"),
+                  combo("Engine", {QStringLiteral("sqlite"), QStringLiteral("postgresql")}));
+    QLineEdit* connection =
+        edit("Connection", QStringLiteral("host=db dbname=hotel user=doorlock"));
+    connection->setToolTip(tr("libpq 连接串; 密码不写在这里, 请放入 ~/.pgpass"));
+    connection->setMinimumWidth(
+        connection->fontMetrics().horizontalAdvance(connection->placeholderText()) + 16);
+    store->addRow(tr("PostgreSQL 连接:"), connection);
+
     auto* columns = new QGridLayout;
     columns->addWidget(ports->parentWidget(), 0, 0);
     columns->addWidget(connections->parentWidget(), 1, 0);
     columns->addWidget(cards->parentWidget(), 2, 0);
-    columns->addWidget(fias->parentWidget(), 0, 1, 3, 1);
+    columns->addWidget(fias->parentWidget(), 0, 1, 2, 1);
+    columns->addWidget(store->parentWidget(), 2, 1);
     columns->setRowStretch(3, 1);
 
     auto* restartNote = new QLabel(
-        tr("发卡设置保存后立即生效; 端口、连接和 FIAS 设置在重新启动服务后生效。"), this);
+        tr("发卡设置保存后立即生效; 端口、连接、FIAS 和记录库设置在重新启动服务后生效。"), this);
     restartNote->setObjectName("RestartNote");
     restartNote->setWordWrap(true);
     ProblemLabel = new QLabel(this);

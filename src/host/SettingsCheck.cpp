@@ -260,8 +260,8 @@ std::optional<std::string> CheckSettingValue(const std::string& optionFile,
     if (!problem) {
         return std::nullopt;
     }
-    return optionFile + " [" + section + "] " + key + "=" + (known->secret ? "***" : value) + ": " +
-           *problem;
+    return optionFile + " [" + section + "] " + key + "=" +
+           (known->secret && known->secret(value) ? "***" : value) + ": " + *problem;
 }
 
 std::vector<std::string> CheckSettings(const std::string& optionFile) {

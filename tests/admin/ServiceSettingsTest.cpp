@@ -66,6 +66,13 @@ TEST_F(ServiceSettingsTest, RefusesWhatTheCheckAtStartUpWouldReport) {
          "[SysOption] AllowedClients=10.0.0.0/8, nowhere: 'nowhere' 不是地址或网段, 已忽略"},
         {"CheckOutTime", "25:00", "[Fias] CheckOutTime=25:00: 不是 HH:MM, 按 12:00 执行"},
         {"Host", "", ""},
+        {"Engine", "postgresql", ""},
+        {"Engine", "mysql", "[Store] Engine=mysql: 不是 sqlite 或 postgresql, 按 sqlite 执行"},
+        {"Connection", "host=db dbname=hotel", ""},
+        {"Connection", "host=db password=secret",
+         "[Store] Connection=***: 含有密码, 不使用: 密码不写在 Option.ini 中, 请放入 libpq "
+         "的密码文件 "
+         "(~/.pgpass, 或连接串中的 passfile=文件)"},
     };
     for (const Case& c : cases) {
         const auto problems = CheckServiceSettings(File(), With(c.key, c.value));
