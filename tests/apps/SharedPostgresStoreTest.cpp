@@ -48,13 +48,14 @@ std::string AcknowledgedCard(const std::string& reply) {
 // beside itself), its own settings and log, and the shared store.
 class Desk {
 public:
-    Desk(const PostgresServer& store, int firstCardNo, bool roomTimes = true) {
-        folder_.WriteFile("Option.ini", "[SysOption]\r\nDoorlockPortNo=" + std::to_string(port_) +
-                                            "\r\n[DoorlockOption]\r\nSaveDoorlockRecord=1\r\n"
-                                            "UseNativeDoorlockDb=" +
-                                            (roomTimes ? "1" : "0") +
-                                            "\r\n[Store]\r\nEngine=postgresql\r\nConnection=" +
-                                            store.Connection() + "\r\n");
+    // lockOptions: the [DoorlockOption] lines beside SaveDoorlockRecord=1.
+    Desk(const PostgresServer& store, int firstCardNo,
+         const std::string& lockOptions = "UseNativeDoorlockDb=1\r\n") {
+        folder_.WriteFile("Option.ini",
+                          "[SysOption]\r\nDoorlockPortNo=" + std::to_string(port_) +
+                              "\r\n[DoorlockOption]\r\nSaveDoorlockRecord=1\r\n" + lockOptions +
+                              "[Store]\r\nEngine=postgresql\r\nConnection=" + store.Connection() +
+                              "\r\n");
         // Card numbers of their own, so that a journal row names the desk that wrote the card.
         folder_.WriteFile("EncoderSim.ini",
                           "[Encoder]\r\nNextCardNo=" + std::to_string(firstCardNo) + "\r\n");
@@ -109,7 +110,8 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 TEST(SharedPostgresStoreTest, ADuplicateAtAnotherDeskCarriesTheNewCardsStart) {
     PostgresServer store;
     store.CreateRecordStore();
-    Desk first(store, 1001), second(store, 500001);
+    // A start the second desk worked out itself would be half an hour earlier.
+    Desk first(store, 1001), second(store, 500001, "UseNativeDoorlockDb=1\r\nDelayMinutes=30\r\n");
 
     EXPECT_EQ(AcknowledgedCard(first.Issue("R1", "01", false)), "1001");
     EXPECT_EQ(AcknowledgedCard(second.Issue("R1", "01", true)), "500001");
@@ -256,7 +258,7 @@ TEST(SharedPostgresStoreTest, StoreStoppedAndStartedUnderLoadLosesNoJournalRow) 
     constexpr int kTurn = 40;
     PostgresServer store;
     store.CreateRecordStore();
-    Desk desk(store, 1001, false);
+    Desk desk(store, 1001, "");
     {
         TurnedLoad load(desk, 4);
         load.Allow(kTurn);
