@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -26,13 +25,14 @@ using Rows = std::vector<std::vector<std::string>>;
 const std::string kStarted = "门锁接口监听服务器已经启动...";
 
 std::string IssueRequest(const std::string& registerId, const std::string& room, bool copy) {
-    return "<DoorRequest type=\"IssueCard\"><RequestID/><A>" + registerId +
-           "</A><A>00</A><A>01</A>"
-           "<A>" +
-           room +
-           "</A><A>G</A><A>2026-12-16</A><A>14:00:00</A><A>2026-12-18</A>"
-           "<A>12:00:00</A><A>" +
-           (copy ? "1" : "0") + "</A></DoorRequest>" + '\0';
+    const std::string fields[] = {
+        registerId,   "00",       "01",         room,       "G",
+        "2026-12-16", "14:00:00", "2026-12-18", "12:00:00", copy ? "1" : "0"};
+    std::string request = "<DoorRequest type=\"IssueCard\"><RequestID/>";
+    for (const std::string& field : fields) {
+        request += "<A>" + field + "</A>";
+    }
+    return request + "</DoorRequest>" + '\0';
 }
 
 // The reply's card number when it acknowledged the card; empty otherwise.
@@ -44,8 +44,7 @@ std::string AcknowledgedCard(const std::string& reply) {
     return reply.substr(from, reply.find("</CardNo>") - from);
 }
 
-// One front desk: a program folder with its own encoder (the simulated library keeps its state
-// beside itself), its own settings and log, and the shared store.
+// One front desk: a program folder with its own encoder, settings and log, and the shared store.
 class Desk {
 public:
     // lockOptions: the [DoorlockOption] lines beside SaveDoorlockRecord=1.
@@ -59,7 +58,10 @@ public:
         // Card numbers of their own, so that a journal row names the desk that wrote the card.
         folder_.WriteFile("EncoderSim.ini",
                           "[Encoder]\r\nNextCardNo=" + std::to_string(firstCardNo) + "\r\n");
-        daemon_ = std::make_unique<ChildProcess>(folder_.Path("doorlockd"));
+        // env execs the service in its own process, so signals reach the service.
+        daemon_ = std::make_unique<ChildProcess>(
+            "/usr/bin/env",
+            std::vector<std::string>{"ENCODERSIM_DIR=" + folder_.Dir(), folder_.Path("doorlockd")});
         EXPECT_EQ(daemon_->ReadLine(), kStarted);
     }
     ~Desk() {
