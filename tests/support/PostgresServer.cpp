@@ -160,7 +160,7 @@ std::string StoreForm(std::string text) {
 
 }  // namespace
 
-PostgresServer::PostgresServer() : binDir_(FindBinDir()) {
+PostgresServer::PostgresServer(bool durable) : binDir_(FindBinDir()), durable_(durable) {
     if (AsNobody()) {
         GiveToNobody(folder_.Dir());
     }
@@ -183,8 +183,9 @@ void PostgresServer::Run(const std::string& program, const std::vector<std::stri
 }
 
 void PostgresServer::Start() {
-    Run("pg_ctl", {"start", "-D", folder_.Path("data"), "-l", folder_.Path("server.log"), "-w",
-                   "-s", "-t", "120", "-o", ServerOptions(folder_.Dir())});
+    Run("pg_ctl",
+        {"start", "-D", folder_.Path("data"), "-l", folder_.Path("server.log"), "-w", "-s", "-t",
+         "120", "-o", ServerOptions(folder_.Dir()) + (durable_ ? " -c fsync=on" : "")});
     running_ = true;
 }
 

@@ -14,8 +14,9 @@ class PostgresServer {
 public:
     static constexpr const char* kDatabase = "doorlock";
 
-    // Makes and starts the cluster, with an empty database kDatabase.
-    PostgresServer();
+    // Makes and starts the cluster, with an empty database kDatabase. Without durable, the server
+    // does not wait for its writes to reach the disk, which tests do not need; a benchmark does.
+    explicit PostgresServer(bool durable = false);
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
@@ -42,5 +43,6 @@ private:
 
     Sandbox folder_;
     std::string binDir_;
+    bool durable_ = false;
     bool running_ = false;
 };
