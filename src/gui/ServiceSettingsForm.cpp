@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -58,10 +60,14 @@ TServiceSettingsForm::TServiceSettingsForm(TSysOption& sysOption, TEncoderQueue&
         fields_[IndexOf(key)] = field;
         return field;
     };
-    const auto combo = [this](const char* key, const QStringList& entries) {
+    // Each entry shows its text and stands for the value Option.ini holds.
+    const auto combo = [this](const char* key,
+                              std::initializer_list<std::pair<QString, QString>> entries) {
         auto* field = new QComboBox(this);
         field->setObjectName(key);
-        field->addItems(entries);
+        for (const auto& [text, value] : entries) {
+            field->addItem(text, value);
+        }
         fields_[IndexOf(key)] = field;
         return field;
     };
@@ -90,10 +96,12 @@ TServiceSettingsForm::TServiceSettingsForm(TSysOption& sysOption, TEncoderQueue&
     cards->addRow(check("SaveDoorlockRecord", tr("保存发卡记录")));
 
     QFormLayout* fias = group(tr("FIAS 连接"));
-    fias->addRow(tr("模式:"), combo("Mode", {tr("关闭"), tr("连接 PMS"), tr("等待 PMS 连接")}));
+    fias->addRow(
+        tr("模式:"),
+        combo("Mode", {{tr("关闭"), "0"}, {tr("连接 PMS"), "1"}, {tr("等待 PMS 连接"), "2"}}));
     fias->addRow(tr("PMS 主机:"), edit("Host"));
     fias->addRow(tr("端口:"), edit("Port"));
-    fias->addRow(tr("编码:"), combo("Encoding", {QStringLiteral("UTF-8"), QStringLiteral("GBK")}));
+    fias->addRow(tr("编码:"), combo("Encoding", {{"UTF-8", "UTF-8"}, {"GBK", "GBK"}}));
     fias->addRow(tr("编码器号:"), edit("EncoderId", tr("空: 任何")));
     fias->addRow(tr("默认离店时间 (HH:MM):"), edit("CheckOutTime"));
     fias->addRow(tr("忙碌应答间隔 (秒):"), edit("BusySeconds"));
@@ -102,7 +110,7 @@ TServiceSettingsForm::TServiceSettingsForm(TSysOption& sysOption, TEncoderQueue&
 
     QFormLayout* store = group(tr("记录库"));
     store->addRow(tr("数据库:"),
-                  combo("Engine", {QStringLiteral("sqlite"), QStringLiteral("postgresql")}));
+                  combo("Engine", {{"sqlite", "sqlite"}, {"postgresql", "postgresql"}}));
     QLineEdit* connection =
         edit("Connection", QStringLiteral("host=db dbname=hotel user=doorlock"));
     connection->setToolTip(tr("libpq 连接串; 密码不写在这里, 请放入 ~/.pgpass"));
@@ -154,9 +162,7 @@ TServiceSettingsForm::TServiceSettingsForm(TSysOption& sysOption, TEncoderQueue&
         } else if (auto* box = qobject_cast<QCheckBox*>(fields_[i])) {
             box->setChecked(value == QLatin1String("1"));
         } else if (auto* list = qobject_cast<QComboBox*>(fields_[i])) {
-            // The mode is its index; the encoding its name.
-            const int byName = list->findText(value);
-            list->setCurrentIndex(byName >= 0 ? byName : value.toInt());
+            list->setCurrentIndex(list->findData(value));
         }
     }
 
@@ -177,9 +183,7 @@ ServiceSettingValues TServiceSettingsForm::FieldValues() const {
         } else if (auto* box = qobject_cast<QCheckBox*>(field)) {
             values.push_back(box->isChecked() ? "1" : "0");
         } else if (auto* list = qobject_cast<QComboBox*>(field)) {
-            values.push_back(list->objectName() == QLatin1String("Mode")
-                                 ? std::to_string(list->currentIndex())
-                                 : list->currentText().toStdString());
+            values.push_back(list->currentData().toString().toStdString());
         }
     }
     return values;
@@ -190,11 +194,11 @@ void TServiceSettingsForm::OKBtnClick() {
     const std::vector<TServiceSettingProblem> problems =
         CheckServiceSettings(sysOption_.FileName, values);
     if (!problems.empty()) {
-        QStringList texts;
+        std::vector<std::string> texts;
         for (const TServiceSettingProblem& problem : problems) {
-            texts << QString::fromStdString(problem.text);
+            texts.push_back(problem.text);
         }
-        ProblemLabel->setText(tr("未保存, 请改正:") + '\n' + texts.join('\n'));
+        ProblemLabel->setText(tr("未保存, 请改正:") + '\n' + Joined(texts));
         ProblemLabel->show();
         fields_[problems.front().index]->setFocus();
         return;
